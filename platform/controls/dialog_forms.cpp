@@ -7,6 +7,7 @@
 
 #include "platform/controls/application.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/menu_window.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/ui_paint.h"
@@ -300,9 +301,8 @@ TFileAnswer ShowFileChooser(const TAskedFile& Asked) {
 
 // --- popup menus --------------------------------------------------------------------
 
-TMenuItem* ShowPopupWindow(TPopupMenu& /*Menu*/, TPoint /*Pos*/) {
-  // Drawn popup windows are not available yet: the menu closes unpicked.
-  return nullptr;
+TMenuItem* ShowPopupWindow(TPopupMenu& Menu, TPoint Pos) {
+  return TrackPopupMenu(*Menu.Items(), Pos, Menu.Alignment(), msMouse);
 }
 
 }  // namespace vx::plat

@@ -14,8 +14,8 @@ class TMenuItem;
 TModalResult ShowMessageForm(const TAskedMessage& Asked);
 // Shows the file chooser modally; the chosen full file name or nullopt.
 TFileAnswer ShowFileChooser(const TAskedFile& Asked);
-// Shows the popup menu at a screen point until an item is picked (returned)
-// or the menu is dismissed (nil).
+// Shows the popup menu at a screen point (placed by its Alignment) until an
+// item is picked (returned, not clicked) or the menu is dismissed (nil).
 TMenuItem* ShowPopupWindow(TPopupMenu& Menu, TPoint Pos);
 
 }  // namespace vx::plat

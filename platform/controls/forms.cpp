@@ -5,6 +5,7 @@
 
 #include "platform/controls/application.h"
 #include "platform/controls/host_link.h"
+#include "platform/controls/menu_window.h"
 #include "platform/controls/screen.h"
 
 namespace vx::plat {
@@ -25,6 +26,7 @@ void TForm::RegisterProperties(TPropertyRegistry<TForm>& r) {
   PublishClickEvents(r);
   PublishMouseEvents(r);
   PublishKeyEvents(r);
+  r.Component("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
   r.Event("OnCreate", &TCustomForm::OnCreate);
   r.Event("OnDestroy", &TCustomForm::OnDestroy);
   r.Event("OnShow", &TCustomForm::OnShow);
@@ -185,6 +187,35 @@ void TCustomForm::Release() {
     delete this;
 }
 
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (Value == FMenu) return;
+  if (FMenu) RemoveFreeNotification(FMenu);
+  FMenu = Value;
+  if (FMenu) FreeNotification(FMenu);
+  if (FMenu && !FMenuBar) {
+    FMenuBar = new TMenuBar(nullptr);
+    FMenuBar->SetParent(this);
+  }
+  if (FMenuBar) {
+    FMenuBar->SetMenu(FMenu);
+    FMenuBar->SetVisible(FMenu != nullptr);
+  }
+  Realign();
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMenu && !ComponentState().Contains(csDestroying)) SetMenu(nullptr);
+}
+
+void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
+  if (FMenuBar && FMenuBar->Visible()) {
+    FMenuBar->SetBounds(Rect.Left, Rect.Top, Rect.Width(), FMenuBar->BarHeight());
+    Rect.Top += FMenuBar->Height();
+  }
+  TWinControl::AlignControls(AControl, Rect);
+}
+
 void TCustomForm::SetActiveControl(TWinControl* Control) {
   if (Control == FActiveControl) return;
   if (Control && (!ContainsControl(Control) || !Control->CanFocus()))
@@ -224,6 +255,11 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_ACTIVATE: WMActivate(Message); break;
     case CM_DIALOGKEY: CMDialogKey(Message); break;
     case CM_RELEASE: CMRelease(Message); break;
+    case WM_SYSCHAR:
+      // Alt+letter opens the main menu item with that accelerator.
+      if (FMenuBar && FMenuBar->Visible() && FMenuBar->OpenByHotkey(static_cast<char16_t>(Message.WParam))) break;
+      TWinControl::Dispatch(Message);
+      break;
     default: TWinControl::Dispatch(Message); break;
   }
 }

@@ -12,6 +12,9 @@
 
 namespace vx::plat {
 
+class TMainMenu;
+class TMenuBar;
+
 // What closing a form does.
 enum TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
 
@@ -69,6 +72,15 @@ public:
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition Value) { FPosition = Value; }
 
+  // The main menu, shown as a bar across the top of the client area (nil:
+  // none). The bar comes before every aligned control; controls placed by
+  // hand keep their coordinates, so leave the bar's height free above them.
+  // Alt+accelerator opens a top-level item while the form has the focus.
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value);
+  // The bar showing Menu (nil until a menu was set).
+  TMenuBar* MenuBar() const { return FMenuBar; }
+
   // The control that has (or gets, when the form is activated) the focus.
   TWinControl* ActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Control);
@@ -96,6 +108,8 @@ protected:
   void Dispatch(TMessage& Message) override;
   void WMSize(TMessage& Message) override;
   void CMVisibleChanged(TMessage& Message) override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual void WMClose(TMessage& Message);
   virtual void WMActivate(TMessage& Message);
   virtual void CMDialogKey(TMessage& Message);
@@ -115,6 +129,8 @@ private:
   bool FShownOnce = false;
   TPosition FPosition = poDesigned;
   TWinControl* FActiveControl = nullptr;
+  TMainMenu* FMenu = nullptr;
+  TMenuBar* FMenuBar = nullptr;  // a child control, freed with the others
 };
 
 // The form class of applications: publishes its caption, colour, font,

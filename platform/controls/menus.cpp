@@ -43,6 +43,17 @@ char16_t GetHotkey(const String& Caption) {
   return 0;
 }
 
+int HotkeyIndex(const String& Caption) {
+  int shown = 0;  // characters of the stripped caption so far
+  for (std::size_t i = 0; i < Caption.size(); ++i, ++shown) {
+    if (Caption[i] != u'&') continue;
+    if (i + 1 >= Caption.size()) return -1;  // a trailing "&" shows nothing
+    if (Caption[i + 1] != u'&') return shown;
+    ++i;  // "&&" shows one "&"
+  }
+  return -1;
+}
+
 // --- TMenuItem ----------------------------------------------------------------------
 
 void TMenuItem::RegisterProperties(TPropertyRegistry<TMenuItem>& r) {
@@ -276,7 +287,19 @@ void TMainMenu::RegisterProperties(TPropertyRegistry<TMainMenu>& r) {
   r.Integer("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
 }
 
-void TMainMenu::MenuChanged(TMenuItem* /*Item*/) { ++FGeneration; }
+void TMainMenu::MenuChanged(TMenuItem* /*Item*/) {
+  ++FGeneration;
+  // A view may remove itself (or another) while it hears of the change.
+  const std::vector<IMenuView*> views = FViews;
+  for (IMenuView* view : views)
+    if (std::find(FViews.begin(), FViews.end(), view) != FViews.end()) view->MenuTreeChanged();
+}
+
+void TMainMenu::AddView(IMenuView* View) {
+  if (View && std::find(FViews.begin(), FViews.end(), View) == FViews.end()) FViews.push_back(View);
+}
+
+void TMainMenu::RemoveView(IMenuView* View) { std::erase(FViews, View); }
 
 void TPopupMenu::RegisterProperties(TPropertyRegistry<TPopupMenu>& r) {
   r.Enum("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment, {"paLeft", "paRight", "paCenter"}, paLeft);

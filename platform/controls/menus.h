@@ -31,6 +31,9 @@ String StripHotkey(const String& Caption);
 // The accelerator character of a caption (the one after the first single "&",
 // upper-cased for ASCII letters), or 0 when it has none.
 char16_t GetHotkey(const String& Caption);
+// Where the accelerator character stands in StripHotkey(Caption) (for
+// underlining it), or -1 when the caption has none.
+int HotkeyIndex(const String& Caption);
 
 class TMenuItem : public TComponent {
   VX_DECLARE_CLASS(TMenuItem)
@@ -146,6 +149,17 @@ private:
   TMenuItem* FItems;
 };
 
+// Something that shows a main menu and redraws when its tree changes (the
+// menu bar of a form).
+class IMenuView {
+public:
+  // An item of the tree was added, removed, moved or changed its look.
+  virtual void MenuTreeChanged() = 0;
+
+protected:
+  ~IMenuView() = default;
+};
+
 // A form's menu bar.
 class TMainMenu : public TMenu {
   VX_DECLARE_CLASS(TMainMenu)
@@ -156,9 +170,14 @@ public:
   // compares it to know when to repaint).
   std::uint64_t Generation() const { return FGeneration; }
   void MenuChanged(TMenuItem* Item) override;
+  // Views hear of every change until they are removed (adding twice adds
+  // once). Views do not outlive the menu's notice: they remove themselves.
+  void AddView(IMenuView* View);
+  void RemoveView(IMenuView* View);
 
 private:
   std::uint64_t FGeneration = 0;
+  std::vector<IMenuView*> FViews;
 };
 
 // Where a popup menu places itself around the point it is shown at.
@@ -181,8 +200,10 @@ public:
   void SetPopupComponent(TComponent* Value) { FPopupComponent = Value; }
 
   // Fires OnPopup, then lets the user pick an item at screen point (X, Y);
-  // the picked item is clicked. On the headless host nothing shows: the
-  // scripted popup chooser (see dialog_script.h) picks the item, or none.
+  // the picked item is clicked. A scripted popup chooser (dialog_script.h)
+  // picks without showing anything; otherwise the menu is drawn and tracked
+  // (platform/controls/menu_window.h), except on the headless host without
+  // ShowForms, where nothing is picked.
   virtual void Popup(int X, int Y);
   TNotifyEvent OnPopup;
 
