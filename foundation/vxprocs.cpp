@@ -256,6 +256,12 @@ TCoordPnt CalcPixPerM(int horzRes, int horzSizeMM, int vertRes, int vertSizeMM) 
   return TCoordPnt{perMetre(horzRes, horzSizeMM), perMetre(vertRes, vertSizeMM)};
 }
 
+TCoordPnt CalcPixPerM(vx::plat::HDC DC) {
+  using namespace vx::plat;
+  return CalcPixPerM(GetDeviceCaps(DC, HORZRES), GetDeviceCaps(DC, HORZSIZE), GetDeviceCaps(DC, VERTRES),
+                     GetDeviceCaps(DC, VERTSIZE));
+}
+
 // ---------------------------------------------------------------------------
 // Stream strings
 

@@ -18,6 +18,7 @@
 #include "foundation/vxtypes.h"
 #include "platform/core/stream.h"
 #include "platform/core/unicode.h"
+#include "platform/gdi/gdi.h"
 
 namespace vx {
 
@@ -119,9 +120,11 @@ constexpr double InchPerMeter() { return 39.0625; }
 // pixels on horzSizeMM x vertSizeMM millimetres: round(res / size * 1000).
 // A direction whose size or resolution is not positive (a device that does
 // not know its size) is taken as 96 pixels per inch: 3750.
-// The overload that asks a device context for these values comes with the
-// device layer.
 TCoordPnt CalcPixPerM(int horzRes, int horzSizeMM, int vertRes, int vertSizeMM);
+// Pixels per metre of the device behind DC, from its capabilities HORZRES,
+// HORZSIZE, VERTRES and VERTSIZE, as above (3750 where the device does not
+// know its size; a nil or unknown DC therefore gives 3750 in both directions).
+TCoordPnt CalcPixPerM(vx::plat::HDC DC);
 
 // ---------------------------------------------------------------------------
 // Stream strings (little-endian)

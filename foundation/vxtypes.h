@@ -20,6 +20,7 @@
 #include "platform/core/events.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
+#include "platform/gdi/gdi.h"
 #include "platform/graphics/color.h"
 
 namespace vx {
@@ -333,9 +334,8 @@ using TNewID = std::int16_t;
 inline constexpr TNewID NewIDMin = -32766;
 inline constexpr TNewID NewIDMax = -1;
 
-// A platform region handle as events hand it over. The region type of the
-// device layer is not settled yet; this stays an opaque handle until it is.
-using TRegionHandle = void*;
+// A platform region handle as events hand it over; the receiver deletes it.
+using TRegionHandle = vx::plat::HRGN;
 
 // Callback of the stores' AllObjects and AllObjectsBack.
 using TAllObjectsProc = vx::plat::TEvent<void(TvxObject* AnyObject, void* Params)>;
