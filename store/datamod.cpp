@@ -1,0 +1,262 @@
+// TvxDataMod: the abstract object store (selection, counters, repaint area,
+// links, deletion and the hooks of loading and undo).
+#include "store/datamod.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "objects/vxobject.h"
+#include "platform/core/exceptions.h"
+#include "store/progress.h"
+#include "store/undo_manager.h"
+#include "surface/drawbox.h"
+#include "tools/creator.h"
+
+namespace vx {
+
+VX_DEFINE_CLASS(TvxDataMod, TEnvironment)
+
+TvxDataMod::TvxDataMod(vx::plat::TComponent* AOwner)
+    : TEnvironment(AOwner), FMarkCase(std::make_unique<TCapList>()) {
+  FMarkCase->State = TListState{lsZOrder};
+  InitRestoreRect();
+}
+
+TvxDataMod::~TvxDataMod() = default;
+
+void TvxDataMod::Loaded() {
+  TEnvironment::Loaded();
+  // At run time a store with UndoSteps > 0 creates its undo ring here; the
+  // ring arrives with the undo support, until then there is none.
+}
+
+void TvxDataMod::Assign(const vx::plat::TPersistent* Source) {
+  const auto* other = dynamic_cast<const TvxDataMod*>(Source);
+  if (!other) {
+    TEnvironment::Assign(Source);
+    return;
+  }
+  FUndo = other->FUndo;
+  OnDeleteObjects = other->OnDeleteObjects;
+  OnSelectObject = other->OnSelectObject;
+  OnUnselectObject = other->OnUnselectObject;
+  OnMarkObject = other->OnMarkObject;
+  OnLayerSetClass = other->OnLayerSetClass;
+  OnCheckFileVersion = other->OnCheckFileVersion;
+}
+
+std::int32_t TvxDataMod::GetMaxX() { return 0; }
+std::int32_t TvxDataMod::GetminX() { return 0; }
+std::int32_t TvxDataMod::GetmaxY() { return 0; }
+std::int32_t TvxDataMod::GetminY() { return 0; }
+
+void TvxDataMod::Clear() { std::fill(FCounters.begin(), FCounters.end(), std::uint16_t{0}); }
+
+bool TvxDataMod::CompareLimits(const TLimRec& L) {
+  return L.Xmin == GetminX() && L.Xmax == GetMaxX() && L.Ymin == GetminY() && L.Ymax == GetmaxY();
+}
+
+bool TvxDataMod::RangeChanged() {
+  return FRestoreRect.Xmin < GetminX() || FRestoreRect.Xmax > GetMaxX() || FRestoreRect.Ymin < GetminY() ||
+         FRestoreRect.Ymax > GetmaxY();
+}
+
+void TvxDataMod::InitRestoreRect() {
+  FRestoreRect = TLimRec{TvxLayer::EmptyMin, TvxLayer::EmptyMin, TvxLayer::EmptyMax, TvxLayer::EmptyMax};
+}
+
+void TvxDataMod::InvalidateRestoreRect() {
+  if (FDrawForm) FDrawForm->InvalidateChanges();
+  InitRestoreRect();
+}
+
+void TvxDataMod::Invalidate() {
+  FRestoreRect = GetLimits();
+  InvalidateRestoreRect();
+}
+
+std::uint16_t TvxDataMod::IncCounter(std::uint16_t Nr) {
+  if (Nr >= FCounters.size()) FCounters.resize(std::size_t{Nr} + 1, 0);
+  return ++FCounters[Nr];  // wraps after 65535, as the 16-bit numbers do
+}
+
+std::uint16_t TvxDataMod::DecCounter(std::uint16_t Nr) {
+  if (Nr >= FCounters.size()) vx::plat::ListIndexError(Nr);
+  return --FCounters[Nr];
+}
+
+// --- selection --------------------------------------------------------------------
+
+void TvxDataMod::Select(TvxObject* Obj) {
+  if (!Obj) {
+    for (std::int32_t i = 0; i < FMarkCase->Count(); ++i)
+      if (TvxObject* selected = FMarkCase->GetItems(i)) selected->State.Include(isSelected);
+    return;
+  }
+  if (Obj->GetSelected()) return;
+  FMarkCase->Add(Obj);
+  Obj->State.Include(isSelected);
+  if (OnSelectObject) OnSelectObject(Obj);
+}
+
+void TvxDataMod::UnSelect(TvxObject* Obj) {
+  if (OnUnselectObject) OnUnselectObject(Obj);
+  if (Obj) {
+    Obj->RemoveSelectFlag();
+    FMarkCase->Remove(Obj);
+  } else {
+    for (std::int32_t i = 0; i < FMarkCase->Count(); ++i)
+      if (TvxObject* selected = FMarkCase->GetItems(i)) selected->RemoveSelectFlag();
+    FMarkCase->Clear();
+  }
+  InvalidateRestoreRect();
+}
+
+void TvxDataMod::Mark(TvxObject* Obj) {
+  if (Obj) {
+    Select(Obj);
+    Obj->Mark();
+  } else {
+    for (std::int32_t i = 0; i < FMarkCase->Count(); ++i) {
+      TvxObject* selected = FMarkCase->GetItems(i);
+      if (!selected) continue;
+      selected->SetSizing(false);
+      selected->State.Include(isSelected);
+      selected->Mark();
+    }
+  }
+  if (OnMarkObject) OnMarkObject(Obj);
+  InvalidateRestoreRect();
+}
+
+// --- searches and links --------------------------------------------------------------
+
+void TvxDataMod::AnyLink(TvxObject* Obj, void* Params) { Obj->Involved(*static_cast<TInvolve*>(Params)); }
+
+TvxObject* TvxDataMod::FindObject(const TContype& Link) {
+  TContype target = Link;
+  target.ConType = static_cast<std::int16_t>(MapCreatorNumber(target.ConType));
+  State.Include(dmNeedAll);
+  return FirstObjectWith(TFirstObjectFunc(this, &TvxDataMod::ObjectFromID), &target);
+}
+
+bool TvxDataMod::ObjectFromID(TvxObject* Obj, void* Params) {
+  const auto* link = static_cast<const TContype*>(Params);
+  return Obj->ClassNr() == link->ConType && Obj->GetObjID() == link->ConID;
+}
+
+// --- deletion ------------------------------------------------------------------------
+
+void TvxDataMod::DoDeleteObjects() {
+  if (FUndo.Contains(unDelete)) Backup(bkDelete);
+  if (OnDeleteObjects) OnDeleteObjects(this);
+  FMarkCase->Clear();
+}
+
+void TvxDataMod::Erase(TvxObject* Obj) {
+  Remove(Obj);
+  FMarkCase->Remove(Obj);
+  ForgetMouseObject(Obj);
+  delete Obj;
+}
+
+void TvxDataMod::ForgetMouseObject(const TvxObject* Obj) {
+  if (FDrawForm && (!Obj || FDrawForm->MouseFnd() == Obj)) FDrawForm->SetMouseFnd(nullptr);
+}
+
+void TvxDataMod::Notification(vx::plat::TComponent* AComponent, vx::plat::TOperation Operation) {
+  TEnvironment::Notification(AComponent, Operation);
+  if (Operation != vx::plat::opRemove) return;
+  // The component is being destroyed and no longer knows it was a creator:
+  // it is recognised by address among the objects' creators.
+  if (!Empty()) FreeObjectsOf(AComponent);
+}
+
+void TvxDataMod::FreeObjectsOf(const vx::plat::TComponent* Creator) {
+  // Every object reaches its creator all the time, so objects cannot
+  // outlive it; their slaves go with them, as in a deletion.
+  std::vector<TvxObject*> doomed;
+  const auto isDoomed = [&doomed](const TvxObject* Obj) {
+    return std::find(doomed.begin(), doomed.end(), Obj) != doomed.end();
+  };
+  for (bool grew = true; grew;) {
+    grew = false;
+    AllObjects(
+        [&](TvxObject* Obj, void*) {
+          if (isDoomed(Obj)) return;
+          const bool linked = Obj->State.Contains(isSlave) || Obj->State.Contains(isP1Slave);
+          const vx::plat::TComponent* tool = Obj->Tool();
+          if (tool == Creator || (linked && isDoomed(Obj->GetMaster()))) {
+            doomed.push_back(Obj);
+            grew = true;
+          }
+        },
+        nullptr);
+  }
+  for (TvxObject* obj : doomed) {
+    Remove(obj);
+    FMarkCase->Remove(obj);
+    ForgetMouseObject(obj);
+    delete obj;
+  }
+  if (!doomed.empty()) InitLimits();
+}
+
+// --- loading hooks -------------------------------------------------------------------
+
+TLayerClass TvxDataMod::LayerSetClass() {
+  TLayerClass result = &TvxLayer::StaticClass();
+  if (OnLayerSetClass) OnLayerSetClass(result);
+  return result;
+}
+
+bool TvxDataMod::WrongFileVersion() {
+  bool abort = false;
+  if (OnCheckFileVersion) OnCheckFileVersion(FileHeader, abort);
+  return abort;
+}
+
+void TvxDataMod::FileStream(vx::plat::TStream* Stream, bool Loading) {
+  if (OnFileStream) OnFileStream(Stream, Loading);
+}
+
+void TvxDataMod::ConnectObjects(TvxObject* Obj, void* Params) {
+  if (Obj->State.Contains(isConnect)) Obj->Persist(nullptr, pstConnect);
+  InfoCount(0);
+}
+
+bool TvxDataMod::PrepareMapRetry(vx::plat::TStream* Stream, std::int64_t DataStart) {
+  // The second attempt of a load runs through a tool-number map: built from
+  // the file's creator map section (format 3.0.0.2 on) or loaded by the user
+  // after "wrong file version - load map file?". Maps arrive with map files;
+  // until then there is no second attempt and the load ends silently.
+  return false;
+}
+
+void TvxDataMod::ReleaseMap() {
+  // The active map is freed when a load ends; no map can be active before
+  // map files arrive.
+}
+
+// --- undo ----------------------------------------------------------------------------
+
+// Until the undo ring exists (it arrives with the undo support) no store has
+// one, so every backup call does nothing and there is no stream to write into.
+void TvxDataMod::InitBackup(TBackupMode Mode) {}
+
+void TvxDataMod::CloseBackup() {}
+
+void TvxDataMod::Backup(TBackupMode Mode) {}
+
+vx::plat::TStream* TvxDataMod::GetBackupMem() { return nullptr; }
+
+void TvxDataMod::SetUndoFunction(TUndo Value) {
+  if (Value == FUndo) return;
+  FUndo = Value;
+  if (Value.Empty())
+    FUndoSteps = 0;
+  else if (FUndoSteps == 0)
+    FUndoSteps = 1;
+}
+
+}  // namespace vx

@@ -1,0 +1,211 @@
+// TvxDataMod: the abstract object store of a drawing. It owns every object
+// a draw box shows (through its layers), keeps the selection, hands out
+// object numbers, answers searches and iterations, collects the area that
+// must be repainted (FRestoreRect, logical) and resolves stored links. The
+// concrete stores are TvxDataModule (one layer, store/datamodule.h) and the
+// layer module (many layers).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/vxtypes.h"
+#include "platform/core/events.h"
+#include "platform/core/set.h"
+#include "platform/core/stream.h"
+#include "store/caplist.h"
+#include "store/file_header.h"
+#include "store/layer.h"
+#include "tools/environment.h"
+
+namespace vx {
+
+// Where an object sits in a store: list index and 1-based layer number (0 in
+// a single-list store).
+struct TObjIndex {
+  std::int32_t Index = 0;
+  std::int32_t LayerNr = 0;
+  bool operator==(const TObjIndex&) const = default;
+};
+
+enum TDataModStateItem : std::uint8_t {
+  dmNeedAll,         // the next search includes hidden layers
+  dmLoading,         // a load is running (the draw box refuses to close)
+  dmSaving,          // a save is running (likewise)
+  dmIgnoreZ,         // reserved
+  dmMovingObjects,   // reserved
+};
+using TDataModState = vx::plat::TSet<TDataModStateItem, std::uint8_t, dmMovingObjects>;
+
+// What an undo backup holds.
+enum TBackupMode : std::uint8_t { bkEmpty, bkMove, bkCreate, bkDelete, bkUndo, bkPaste };
+// Which operations are backed up for undo.
+enum TUndoOptions : std::uint8_t { unMove, unCreate, unDelete, unUndo, unPaste };
+using TUndo = vx::plat::TSet<TUndoOptions, std::uint8_t, unPaste>;
+
+class TUndoManager;
+class TvxCreator;
+
+using TBackupEvent = vx::plat::TEvent<void(vx::plat::TObject* Sender, TBackupMode BackupMode)>;
+using TLayerClassEvent = vx::plat::TEvent<void(TLayerClass& NewLayerClass)>;
+using TFileVersionEvent = vx::plat::TEvent<void(const TvxFileHeader& Header, bool& Abort)>;
+using TFileStreamEvent = vx::plat::TEvent<void(vx::plat::TStream* Stream, bool Loading)>;
+
+class TvxDataMod : public TEnvironment {
+  VX_DECLARE_CLASS(TvxDataMod)
+public:
+  explicit TvxDataMod(vx::plat::TComponent* AOwner);
+  ~TvxDataMod() override;
+  // Creates the undo manager when UndoSteps > 0 (run time only).
+  void Loaded() override;
+  // Copies the undo options and six handlers from another store.
+  void Assign(const vx::plat::TPersistent* Source) override;
+
+  // --- storage interface (slot order) ----------------------------------------
+  virtual std::int32_t GetMaxX();
+  virtual std::int32_t GetminX();
+  virtual std::int32_t GetmaxY();
+  virtual std::int32_t GetminY();
+  virtual TLimRec GetLimits() = 0;
+  virtual std::int32_t GetCount() = 0;
+  // Sets every counter to 0 (their number is kept); concrete stores also free all objects.
+  virtual void Clear();
+  // Asks every object Involved(Involve).
+  virtual void CheckLinks(TInvolve Involve) = 0;
+  // Resets the limits when Obj touches (Inclusive false) or exceeds (true) them.
+  virtual void CheckLimits(TvxObject* Obj, bool Inclusive) = 0;
+  virtual TvxObject* ObjectAt(std::int32_t Index, std::int32_t LayerNr) = 0;
+  virtual TObjIndex IndexOf(TvxObject* Obj) = 0;
+  // Back to front.
+  virtual void AllObjects(TAllObjectsProc Proc, void* Params) = 0;
+  // Front to back.
+  virtual void AllObjectsBack(TAllObjectsProc Proc, void* Params) = 0;
+  virtual TvxObject* FirstObjectWith(TFirstObjectFunc Func, void* Params) = 0;
+  virtual TvxObject* LastObjectWith(TFirstObjectFunc Func, void* Params) = 0;
+  virtual TObjIndex FirstIndexWith(TFirstObjectFunc Func, void* Params) = 0;
+  virtual TObjIndex LastIndexWith(TFirstObjectFunc Func, void* Params) = 0;
+  virtual void InitLimits() = 0;
+  virtual void RecalcLimits() = 0;
+  virtual std::int32_t BringToFront(vx::plat::TObject* Obj, bool UseZOrder) = 0;
+  virtual std::int32_t SendToBack(vx::plat::TObject* Obj, bool UseZOrder) = 0;
+  virtual void Add(TvxObject* Obj, std::int32_t LayerNr) = 0;
+  // Takes Obj out of its list without freeing it.
+  virtual void Remove(TvxObject* Obj) = 0;
+  // Deletes the selection (with the slaves that go with it).
+  virtual void DeleteObjects() = 0;
+  virtual bool Empty() = 0;
+  // The store data without header and creator map.
+  virtual void SaveToStream(vx::plat::TStream* Stream) = 0;
+  virtual void LoadFromStream(vx::plat::TStream* Stream) = 0;
+
+  // --- extent -------------------------------------------------------------------
+  std::int32_t GetWidth() { return GetMaxX() - GetminX(); }
+  std::int32_t GetHeight() { return GetmaxY() - GetminY(); }
+  TCoordPnt GetExtent() { return TCoordPnt{GetWidth(), GetHeight()}; }
+  bool CompareLimits(const TLimRec& L);
+  // Whether the restore rectangle reaches beyond the limits on any side.
+  bool RangeChanged();
+
+  // --- repaint area ----------------------------------------------------------------
+  void InitRestoreRect();
+  // Objects widen this in their Invalidate; InvalidateRestoreRect flushes it.
+  TLimRec& RestoreRect() { return FRestoreRect; }
+  // Asks the draw box to repaint the collected area, then empties it.
+  void InvalidateRestoreRect();
+  // Repaints the whole drawing.
+  void Invalidate();
+
+  // --- object numbers -------------------------------------------------------------
+  // Grows the counters to include Nr, increments counter Nr (wrapping) and returns it.
+  std::uint16_t IncCounter(std::uint16_t Nr);
+  std::uint16_t DecCounter(std::uint16_t Nr);
+  TCounters& Counters() { return FCounters; }
+
+  // --- selection ------------------------------------------------------------------
+  // Adds Obj to the selection (fires OnSelectObject); nullptr re-flags the selection.
+  void Select(TvxObject* Obj);
+  // Removes Obj (nullptr: all) from the selection and repaints.
+  void UnSelect(TvxObject* Obj);
+  void UnmarkAll() { UnSelect(nullptr); }
+  // Selects and marks Obj (nullptr: every selected object) and repaints.
+  void Mark(TvxObject* Obj);
+  TCapList* MarkCase() const { return FMarkCase.get(); }
+
+  // --- searches and links --------------------------------------------------------
+  // Callback for CheckLinks: Obj->Involved(*(TInvolve*)Params).
+  void AnyLink(TvxObject* Obj, void* Params);
+  // The object with a stored link's (creator number, object number), on all
+  // layers, through the active tool-number map; nullptr when none.
+  TvxObject* FindObject(const TContype& Link);
+  // Search callback: Obj has the creator number and object number of *(TContype*)Params.
+  bool ObjectFromID(TvxObject* Obj, void* Params);
+  void InitStartIndex() { FStartIndex = TObjIndex{}; }
+  TObjIndex& StartIndex() { return FStartIndex; }
+
+  // --- deletion ----------------------------------------------------------------------
+  // Backup (when unDelete), OnDeleteObjects, selection cleared.
+  void DoDeleteObjects();
+  // Removes Obj from its list and the selection and frees it.
+  void Erase(TvxObject* Obj);
+
+  // --- loading hooks -----------------------------------------------------------------
+  // The class every new layer is made from: TvxLayer unless OnLayerSetClass replaces it.
+  TLayerClass LayerSetClass();
+  // Whether OnCheckFileVersion rejects the header just read (FileHeader).
+  bool WrongFileVersion();
+  // Lets the host read or write its own data right after the store's (OnFileStream).
+  void FileStream(vx::plat::TStream* Stream, bool Loading);
+  // Callback after a load: resolves Obj's stored links (pstConnect).
+  void ConnectObjects(TvxObject* Obj, void* Params);
+
+  // --- undo (the undo manager arrives with the undo support; until one
+  //     exists every call does nothing and GetBackupMem is nullptr) -----------------
+  void InitBackup(TBackupMode Mode);
+  void CloseBackup();
+  // A complete backup of Mode: the selection (bkMove) or the whole store.
+  void Backup(TBackupMode Mode);
+  vx::plat::TStream* GetBackupMem();
+  TUndoManager* UndoManager() const { return FUndoManager.get(); }
+
+  TUndo UndoFunction() const { return FUndo; }
+  void SetUndoFunction(TUndo Value);
+  std::int32_t UndoSteps() const { return FUndoSteps; }
+  void SetUndoSteps(std::int32_t Value) { FUndoSteps = Value; }
+
+  TBackupEvent OnBackup;
+  vx::plat::TNotifyEvent OnDeleteObjects;
+  TObjectEvent OnSelectObject;
+  TObjectEvent OnUnselectObject;
+  TObjectEvent OnMarkObject;
+  TLayerClassEvent OnLayerSetClass;
+  TFileVersionEvent OnCheckFileVersion;
+  TFileStreamEvent OnFileStream;
+
+  TDataModState State;
+
+protected:
+  // Frees the objects of a creator that leaves the form (with their
+  // slaves), since no object can live without its creator.
+  void Notification(vx::plat::TComponent* AComponent, vx::plat::TOperation Operation) override;
+  void FreeObjectsOf(const vx::plat::TComponent* Creator);
+  // The draw box forgets Obj as the object under the mouse (nullptr: whatever it holds).
+  void ForgetMouseObject(const TvxObject* Obj);
+  // Readies the second attempt of a failed load, which reads the store data
+  // again from DataStart through a tool-number map; false ends the load
+  // (always so until map files arrive).
+  bool PrepareMapRetry(vx::plat::TStream* Stream, std::int64_t DataStart);
+  // Frees the active tool-number map when a load ends.
+  void ReleaseMap();
+
+  TCounters FCounters;
+  TLimRec FRestoreRect;
+
+private:
+  std::unique_ptr<TCapList> FMarkCase;
+  TObjIndex FStartIndex;
+  TUndo FUndo;
+  std::int32_t FUndoSteps = 0;
+  std::unique_ptr<TUndoManager> FUndoManager;
+};
+
+}  // namespace vx

@@ -1,0 +1,266 @@
+// TvxDataModule: the store that keeps every object in one layer.
+#include "store/datamodule.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "objects/vxobject.h"
+#include "platform/core/exceptions.h"
+#include "store/file_header.h"
+#include "surface/drawbox.h"
+
+namespace vx {
+
+VX_DEFINE_CLASS(TvxDataModule, TvxDataMod)
+VX_PUBLISH(TvxDataModule)
+
+void TvxDataModule::RegisterProperties(vx::plat::TPropertyRegistry<TvxDataModule>& r) {
+  r.Integer("Capacity", &TvxDataModule::Capacity, &TvxDataModule::SetCapacity, 100u);
+  r.Event("OnDeleteObjects", &TvxDataModule::OnDeleteObjects);
+  r.Event("OnSelectObject", &TvxDataModule::OnSelectObject);
+  r.Event("OnUnselectObject", &TvxDataModule::OnUnselectObject);
+  r.Event("OnMarkObject", &TvxDataModule::OnMarkObject);
+  r.Event("OnLayerSetClass", &TvxDataModule::OnLayerSetClass);
+  r.Event("OnCheckFileVersion", &TvxDataModule::OnCheckFileVersion);
+  r.Set("UndoFunction", &TvxDataModule::UndoFunction, &TvxDataModule::SetUndoFunction,
+        {"unMove", "unCreate", "unDelete", "unUndo", "unPaste"}, TUndo{});
+  r.Integer("UndoSteps", &TvxDataModule::UndoSteps, &TvxDataModule::SetUndoSteps, 0);
+  r.Event("OnBackup", &TvxDataModule::OnBackup);
+  r.Event("OnFileStream", &TvxDataModule::OnFileStream);
+}
+
+TvxDataModule::TvxDataModule(vx::plat::TComponent* AOwner) : TvxDataMod(AOwner) {
+  FObjCase = LayerSetClass()->Create(u"", InitialCapacity());
+}
+
+TvxDataModule::~TvxDataModule() {
+  delete FObjCase;
+  FObjCase = nullptr;
+}
+
+void TvxDataModule::Assign(const vx::plat::TPersistent* Source) {
+  TvxDataMod::Assign(Source);
+  if (const auto* other = dynamic_cast<const TvxDataModule*>(Source)) FCapacity = other->FCapacity;
+}
+
+std::int32_t TvxDataModule::InitialCapacity() const {
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(FCapacity, TvxLayer::MaxListSize));
+}
+
+std::int32_t TvxDataModule::GetMaxX() { return FObjCase->GetMaxX(); }
+std::int32_t TvxDataModule::GetminX() { return FObjCase->GetminX(); }
+std::int32_t TvxDataModule::GetmaxY() { return FObjCase->GetmaxY(); }
+std::int32_t TvxDataModule::GetminY() { return FObjCase->GetminY(); }
+TLimRec TvxDataModule::GetLimits() { return FObjCase->GetLimits(); }
+std::int32_t TvxDataModule::GetCount() { return FObjCase->Count(); }
+
+void TvxDataModule::Clear() {
+  TvxDataMod::Clear();
+  FRestoreRect = GetLimits();  // the whole old drawing is repainted
+  MarkCase()->Clear();
+  ForgetMouseObject(nullptr);
+  FObjCase->FreeAll();
+  FObjCase->Clear();
+  FObjCase->RecalcLimits();
+  InvalidateRestoreRect();
+}
+
+void TvxDataModule::CheckLinks(TInvolve Involve) {
+  FObjCase->AllObjects(TAllObjectsProc(static_cast<TvxDataMod*>(this), &TvxDataMod::AnyLink), &Involve);
+}
+
+void TvxDataModule::CheckLimits(TvxObject* Obj, bool Inclusive) {
+  if (FObjCase->State.Contains(lsNewLimits)) return;
+  if (FObjCase->IsOutsideLimits(Obj, Inclusive)) FObjCase->InitLimits();
+}
+
+TvxObject* TvxDataModule::ObjectAt(std::int32_t Index, std::int32_t LayerNr) {
+  if (Index < 0 || Index >= FObjCase->Count()) return nullptr;
+  return FObjCase->GetItems(Index);
+}
+
+TObjIndex TvxDataModule::IndexOf(TvxObject* Obj) { return TObjIndex{FObjCase->IndexOf(Obj), 0}; }
+
+void TvxDataModule::AllObjects(TAllObjectsProc Proc, void* Params) { FObjCase->AllObjects(Proc, Params); }
+
+void TvxDataModule::AllObjectsBack(TAllObjectsProc Proc, void* Params) { FObjCase->AllObjectsBack(Proc, Params); }
+
+TvxObject* TvxDataModule::FirstObjectWith(TFirstObjectFunc Func, void* Params) {
+  FObjCase->SetStartIndex(StartIndex().Index);
+  TvxObject* found = FObjCase->FirstObjectWith(Func, Params);
+  InitStartIndex();
+  return found;
+}
+
+TvxObject* TvxDataModule::LastObjectWith(TFirstObjectFunc Func, void* Params) {
+  FObjCase->SetStartIndex(StartIndex().Index);
+  TvxObject* found = FObjCase->LastObjectWith(Func, Params);
+  InitStartIndex();
+  return found;
+}
+
+TObjIndex TvxDataModule::FirstIndexWith(TFirstObjectFunc Func, void* Params) {
+  FObjCase->SetStartIndex(StartIndex().Index);
+  const std::int32_t found = FObjCase->FirstIndexWith(Func, Params);
+  InitStartIndex();
+  return TObjIndex{found, 0};
+}
+
+TObjIndex TvxDataModule::LastIndexWith(TFirstObjectFunc Func, void* Params) {
+  FObjCase->SetStartIndex(StartIndex().Index);
+  const std::int32_t found = FObjCase->LastIndexWith(Func, Params);
+  InitStartIndex();
+  return TObjIndex{found, 0};
+}
+
+void TvxDataModule::InitLimits() { FObjCase->InitLimits(); }
+void TvxDataModule::RecalcLimits() { FObjCase->RecalcLimits(); }
+
+std::int32_t TvxDataModule::BringToFront(vx::plat::TObject* Obj, bool UseZOrder) {
+  auto* object = dynamic_cast<TvxObject*>(Obj);
+  return object ? FObjCase->BringToFront(object, UseZOrder) : -1;
+}
+
+std::int32_t TvxDataModule::SendToBack(vx::plat::TObject* Obj, bool UseZOrder) {
+  auto* object = dynamic_cast<TvxObject*>(Obj);
+  return object ? FObjCase->SendToBack(object, UseZOrder) : -1;
+}
+
+void TvxDataModule::Add(TvxObject* Obj, std::int32_t LayerNr) { FObjCase->Add(Obj); }
+
+void TvxDataModule::Remove(TvxObject* Obj) { FObjCase->Remove(Obj); }
+
+bool TvxDataModule::Empty() { return !FObjCase || FObjCase->Count() == 0; }
+
+void TvxDataModule::SetDelFlags(TvxObject* Obj, void* Params) { Obj->CanDelete(); }
+
+void TvxDataModule::DeleteObjects() {
+  TCapList* selection = MarkCase();
+  if (selection->Count() == 0) return;
+  // Slaves of selected objects join the selection; repeated while it grows,
+  // so a slave of a slave goes too whatever their order in the list.
+  for (std::int32_t before = -1; before != selection->Count();) {
+    before = selection->Count();
+    CheckLinks(invDelete);
+  }
+  for (std::int32_t i = selection->Count() - 1; i >= 0; --i) {
+    // A slave that stays unselects itself and leaves the list.
+    if (i >= selection->Count()) continue;
+    if (TvxObject* obj = selection->GetItems(i)) SetDelFlags(obj, nullptr);
+  }
+  KeepSlavesOfSurvivors();
+  if (selection->Count() == 0) return;
+  DoDeleteObjects();
+  ForgetMouseObject(nullptr);
+  FObjCase->DeleteObjects();
+  InvalidateRestoreRect();
+}
+
+void TvxDataModule::KeepSlavesOfSurvivors() {
+  // A slave marked for deletion while its master was still selected stays
+  // when that master then kept itself (a slave whose own master stays): the
+  // outcome must not depend on the order of the selection.
+  TCapList* selection = MarkCase();
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::int32_t i = selection->Count() - 1; i >= 0; --i) {
+      if (i >= selection->Count()) continue;
+      TvxObject* obj = selection->GetItems(i);
+      if (!obj || !obj->State.Contains(isDeleted)) continue;
+      const bool linked = obj->State.Contains(isSlave) || obj->State.Contains(isP1Slave);
+      TvxObject* master = obj->GetMaster();
+      if (!linked || !master || master == obj || master->State.Contains(isDeleted)) continue;
+      obj->State.Exclude(isDeleted);
+      obj->Select(smUnselect);
+      changed = true;
+    }
+  }
+}
+
+TvxObject* TvxDataModule::FindAt(std::int32_t Reserved, std::int32_t X, std::int32_t Y) {
+  const TLimRec probe = LimRec(X, Y, X + 1, Y + 1);
+  for (std::int32_t i = 0; i < FObjCase->Count(); ++i) {
+    TvxObject* obj = FObjCase->GetItems(i);
+    if (obj && obj->Found(probe)) return obj;
+  }
+  return nullptr;
+}
+
+// --- store data ----------------------------------------------------------------------
+
+void TvxDataModule::SaveToStream(vx::plat::TStream* Stream) {
+  State.Include(dmSaving);
+  struct SavingFlag {
+    TDataModState& S;
+    ~SavingFlag() { S.Exclude(dmSaving); }
+  } const clearOnExit{State};
+  // The count is 16 bits: a counter number of 65535 would make 65536
+  // counters, which cannot be stored; the last one is then left out.
+  const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(FCounters.size(), 0xFFFF));
+  Stream->WriteValue<std::uint16_t>(count);
+  if (count > 0) Stream->WriteBuffer(FCounters.data(), std::int64_t{count} * 2);
+  FObjCase->SaveToStream(Stream);
+}
+
+TCounters TvxDataModule::ReadCounters(vx::plat::TStream& Stream) {
+  std::int64_t count = 6;  // files before 3.0.4.0 hold exactly six, without a count
+  if (!vxFileVersionBefore(0x3040)) {
+    if (Stream.Remaining() < 2) vx::plat::Abort();
+    count = Stream.ReadValue<std::uint16_t>();
+  }
+  if (Stream.Remaining() < count * 2) vx::plat::Abort();
+  TCounters counters(static_cast<std::size_t>(count));
+  if (count > 0) Stream.ReadBuffer(counters.data(), count * 2);
+  return counters;
+}
+
+void TvxDataModule::LoadFromStream(vx::plat::TStream* Stream) {
+  State.Include(dmLoading);
+  struct LoadEnd {
+    TvxDataModule& Store;
+    ~LoadEnd() {
+      Store.ReleaseMap();
+      Store.State.Exclude(dmLoading);
+    }
+  } const endOfLoad{*this};
+
+  if (FDrawForm) ActScaleSet = FDrawForm->ScaleSetting();
+  TvxLayer* const oldLayer = FObjCase;
+  const TCounters oldCounters = FCounters;
+  Invalidate();  // the current drawing's area
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::int64_t dataStart = Stream->GetPosition();
+    std::unique_ptr<TvxLayer> newLayer;
+    try {
+      TCounters counters = ReadCounters(*Stream);
+      newLayer.reset(LayerSetClass()->Create(u"", InitialCapacity()));
+      newLayer->LoadFromStream(Stream, Owner());
+      // Links resolve against the new objects, so the new layer is the
+      // store's list while they do.
+      FCounters = std::move(counters);
+      FObjCase = newLayer.get();
+      FObjCase->AllObjects(TAllObjectsProc(static_cast<TvxDataMod*>(this), &TvxDataMod::ConnectObjects), nullptr);
+    } catch (...) {
+      // The previous drawing comes back untouched; the partly read layer
+      // goes with its objects.
+      FObjCase = oldLayer;
+      FCounters = oldCounters;
+      newLayer.reset();
+      ReleaseMap();
+      if (!PrepareMapRetry(Stream, dataStart)) return;
+      continue;
+    }
+    newLayer.release();
+    FObjCase->RecalcLimits();
+    FRestoreRect = FObjCase->GetLimits();
+    InvalidateRestoreRect();
+    if (FDrawForm) FDrawForm->BoxState.Include(bsNewRange);
+    ForgetMouseObject(nullptr);
+    MarkCase()->Clear();
+    delete oldLayer;
+    return;
+  }
+}
+
+}  // namespace vx
