@@ -1,0 +1,1154 @@
+#include "objects/vxobject.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/vxprocs.h"
+#include "platform/controls/winuser.h"
+#include "platform/core/exceptions.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/brush.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/icon.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/pen.h"
+#include "platform/graphics/picture.h"
+#include "store/caplist.h"
+#include "store/datamod.h"
+#include "store/file_header.h"
+#include "surface/drawbox.h"
+#include "surface/grid.h"
+#include "surface/scale_setting.h"
+#include "surface/shadows.h"
+#include "tools/creator.h"
+#include "tools/generator.h"
+
+namespace vx {
+
+using vx::plat::EReadError;
+using vx::plat::HDC;
+using vx::plat::String;
+using vx::plat::TStream;
+
+VX_DEFINE_CLASS(TvxObject, TObject)
+
+namespace {
+
+// Files written under host environments before 9.0.0.0 hold ANSI text.
+constexpr std::int32_t UnicodeHostVersion = 0x09000000;
+// Format versions whose base record differs (nibble-coded).
+constexpr std::int32_t Version16BitNumbers = 0x2090;
+constexpr std::int32_t VersionNoExtraPosBytes = 0x2000;
+
+bool IsWriteMode(TPstMode Mode) { return Mode == pstSave || Mode == pstCopy; }
+bool IsReadMode(TPstMode Mode) { return Mode == pstLoad || Mode == pstPaste; }
+
+// A read or write mode needs a stream; only the connect modes go without one.
+TStream& RequireStream(TStream* Stream, TPstMode Mode) {
+  if (Stream) return *Stream;
+  if (IsWriteMode(Mode)) throw vx::plat::EWriteError("Stream write error: no stream to write the drawing data to");
+  throw EReadError("Stream read error: no stream to read the drawing data from");
+}
+
+// Refuses to read a record that the stream cannot hold completely, so that
+// nothing is changed by a truncated stream.
+void RequireBytes(TStream& Stream, std::int64_t Bytes, const char* What) {
+  if (Bytes > Stream.Remaining())
+    throw EReadError("Stream read error: " + std::string(What) + " needs " + std::to_string(Bytes) +
+                     " bytes, but the stream holds only " + std::to_string(Stream.Remaining()));
+}
+
+// The canvas objects draw on: the active scale setting's. Drawing without
+// one is a caller's mistake, reported instead of crashing.
+vx::plat::TCanvas& ActiveCanvas() {
+  if (!ActScaleSet || !ActScaleSet->GetCanvas())
+    throw vx::plat::Exception("Objects cannot draw: there is no active scale setting with a canvas");
+  return *ActScaleSet->GetCanvas();
+}
+
+bool RightOrigin() { return ActScaleSet && ActScaleSet->GetRightOrigin(); }
+bool BottomOrigin() { return ActScaleSet && ActScaleSet->GetBottomOrigin(); }
+
+// Keeps the canvas's window origin at a given point for a scope and puts the
+// previous origin back on every path.
+class TWindowOriginGuard {
+public:
+  TWindowOriginGuard(vx::plat::TCanvas& Canvas, std::int32_t X, std::int32_t Y) : FDC(Canvas.GetHandle()) {
+    vx::plat::SetWindowOrgEx(FDC, X, Y, &FPrevious);
+  }
+  ~TWindowOriginGuard() { vx::plat::SetWindowOrgEx(FDC, FPrevious.x, FPrevious.y, nullptr); }
+  TWindowOriginGuard(const TWindowOriginGuard&) = delete;
+  TWindowOriginGuard& operator=(const TWindowOriginGuard&) = delete;
+
+private:
+  HDC FDC;
+  vx::plat::POINT FPrevious{};
+};
+
+// Integer sums as the 32-bit fields hold them: wrapping, never undefined.
+std::int32_t WrapAdd32(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+std::int16_t Wrap16(std::int64_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
+
+// One record of the paste identity table.
+struct TPasteRecord {
+  std::int16_t ClassNr;
+  std::uint16_t StoredID;
+  std::uint16_t NewID;
+};
+
+bool FindPasteRecord(std::int16_t ClassNr, std::uint16_t StoredID, TPasteRecord& Found) {
+  if (!PasteTable || PasteTable->RecSize() < 6) return false;
+  for (std::int32_t i = 0; i < PasteTable->Count(); ++i) {
+    const auto* rec = static_cast<const std::uint8_t*>(PasteTable->Get(i));
+    TPasteRecord r{static_cast<std::int16_t>(rec[0] | (rec[1] << 8)),
+                   static_cast<std::uint16_t>(rec[2] | (rec[3] << 8)),
+                   static_cast<std::uint16_t>(rec[4] | (rec[5] << 8))};
+    if (r.ClassNr == ClassNr && r.StoredID == StoredID) {
+      Found = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+void AddPasteRecord(std::int16_t ClassNr, std::uint16_t StoredID, std::uint16_t NewID) {
+  if (!PasteTable) return;
+  std::vector<std::uint8_t> rec(std::max<std::size_t>(PasteTable->RecSize(), 6), 0);
+  const auto c = static_cast<std::uint16_t>(ClassNr);
+  rec[0] = static_cast<std::uint8_t>(c);
+  rec[1] = static_cast<std::uint8_t>(c >> 8);
+  rec[2] = static_cast<std::uint8_t>(StoredID);
+  rec[3] = static_cast<std::uint8_t>(StoredID >> 8);
+  rec[4] = static_cast<std::uint8_t>(NewID);
+  rec[5] = static_cast<std::uint8_t>(NewID >> 8);
+  PasteTable->Add(rec.data());
+}
+
+bool IsNilLink(const TContype& Con) { return Con.ConType == 0 && Con.ConID == 0; }
+
+// Little-endian field access in a fixed record.
+void Put32(std::uint8_t* At, std::uint32_t V) {
+  for (int i = 0; i < 4; ++i) At[i] = static_cast<std::uint8_t>(V >> (8 * i));
+}
+std::uint32_t Get32(const std::uint8_t* At) {
+  return At[0] | (At[1] << 8) | (At[2] << 16) | (static_cast<std::uint32_t>(At[3]) << 24);
+}
+
+String ReadRecordString(TStream& Stream, bool Ansi) {
+  return Ansi ? LoadStringAnsi(Stream) : LoadString_w(Stream);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and identity
+
+TvxObject::TvxObject(TvxCreator* Creator) : FTool(Creator) {
+  if (FTool && FTool->FGenerator) ++FTool->FGenerator->FInstance;
+}
+
+TvxObject::~TvxObject() {
+  try {
+    if (FTool && FTool->FGenerator) --FTool->FGenerator->FInstance;
+  } catch (...) {
+    vx::plat::MessageBeep(1);
+  }
+}
+
+TCustomGenerator* TvxObject::Generator() const { return FTool ? FTool->FGenerator : nullptr; }
+
+TCustomDrawBox* TvxObject::DrawBox() const { return FTool ? FTool->DrawForm() : nullptr; }
+
+std::int16_t TvxObject::ClassNr() const { return FTool->GetID(); }
+
+void TvxObject::Count() {
+  TvxDataMod* dm = GetDataModule();
+  if (!dm)
+    throw vx::plat::Exception(
+        "Cannot number a drawing object: its creator is bound to no draw box with a data module");
+  ObjID = dm->IncCounter(Generator()->FCounter);
+}
+
+TvxDataMod* TvxObject::GetDataModule() const {
+  TCustomDrawBox* box = DrawBox();
+  return box ? box->DataModule() : nullptr;
+}
+
+TCoordPnt TvxObject::GetHotSpot() const {
+  return TCoordPnt{Generator()->FHotspotX, Generator()->FHotspotY};
+}
+
+std::int32_t TvxObject::GetDRoundRect() const {
+  const std::int32_t tag = FTool->Tag();
+  return tag >= 1 ? tag : RoundRectX3;
+}
+
+// ---------------------------------------------------------------------------
+// Hooks the base leaves empty
+
+void TvxObject::SetMaster(TvxObject* /*Master*/) {}
+String TvxObject::GetText() { return String(); }
+void TvxObject::SetText(const String& /*S*/) {}
+void TvxObject::SetFont(vx::plat::TFont* /*F*/) {}
+void TvxObject::SetPicture(vx::plat::TPicture* /*P*/) {}
+void TvxObject::SetWidth(std::int32_t /*W*/) {}
+bool TvxObject::SizingHandles(TCoordPnt /*P*/, TSizeMode /*Mode*/) { return false; }
+bool TvxObject::CheckShape(const TLimRec& /*R*/) { return true; }
+void TvxObject::Rotate(TCoordPnt /*Center*/, double /*Angle*/) {}
+void TvxObject::AdjustToScale() {}
+void TvxObject::AdjustToFontHeight() {}
+void TvxObject::Shape() {}
+void TvxObject::ShapeMark() { Shape(); }
+void TvxObject::ObjectMessage(TObjMessage& /*Message*/) {}
+
+// ---------------------------------------------------------------------------
+// Font and picture
+
+vx::plat::TFont* TvxObject::GetFont() {
+  TvxObject* master = Pos.ConObj;
+  if (Generator()->FOptions.Contains(goMasterFont) && State.Contains(isSlave) && master) return master->GetFont();
+  return Generator()->GetFont();
+}
+
+std::int32_t TvxObject::GetFontHeightBk() {
+  TvxObject* master = Pos.ConObj;
+  if (Generator()->FOptions.Contains(goMasterFont) && State.Contains(isSlave) && master)
+    return master->GetFontHeightBk();
+  return Generator()->FontBackup;
+}
+
+vx::plat::TPicture* TvxObject::GetPicture() { return Generator()->GetPicture(); }
+
+// ---------------------------------------------------------------------------
+// Position
+
+TvxObject* TvxObject::GetMaster() const {
+  if (IsLinked()) return Pos.ConObj;
+  return const_cast<TvxObject*>(this);
+}
+
+TCoordPnt TvxObject::CalcRefPoint() {
+  // A handler that leaves the point alone measures from the master's point.
+  TCoordPnt ref{};
+  if (Pos.ConObj) ref = TCoordPnt{Pos.ConObj->GetX(), Pos.ConObj->GetY()};
+  if (FTool && FTool->OnCalcRefPoint) FTool->OnCalcRefPoint(this, ref);
+  return ref;
+}
+
+std::int32_t TvxObject::GetX() {
+  if (!State.Contains(isSlave)) return Pos.x;
+  if (FTool && FTool->OnCalcRefPoint) return GetXRef();
+  // A slave whose link is not resolved yet answers with its offset alone.
+  if (!Pos.ConObj) return Pos.RelX;
+  return WrapAdd32(Pos.ConObj->GetX(), Pos.RelX);
+}
+
+std::int32_t TvxObject::GetY() {
+  if (!State.Contains(isSlave)) return Pos.y;
+  if (FTool && FTool->OnCalcRefPoint) return GetYRef();
+  if (!Pos.ConObj) return Pos.RelY;
+  return WrapAdd32(Pos.ConObj->GetY(), Pos.RelY);
+}
+
+std::int32_t TvxObject::GetXRef() { return WrapAdd32(CalcRefPoint().x, Pos.RelX); }
+std::int32_t TvxObject::GetYRef() { return WrapAdd32(CalcRefPoint().y, Pos.RelY); }
+
+void TvxObject::SetXRef(std::int32_t x) {
+  Pos.RelX = Wrap16(static_cast<std::int64_t>(x) - CalcRefPoint().x);
+}
+
+void TvxObject::SetYRef(std::int32_t y) {
+  Pos.RelY = Wrap16(static_cast<std::int64_t>(y) - CalcRefPoint().y);
+}
+
+void TvxObject::SetX(std::int32_t x) {
+  if (State.Contains(isP1Slave)) return;
+  if (!State.Contains(isSlave)) {
+    Pos.x = x;
+  } else if (FTool && FTool->OnCalcRefPoint) {
+    SetXRef(x);
+  } else {
+    const std::int64_t ref = Pos.ConObj ? Pos.ConObj->GetX() : 0;
+    Pos.RelX = Wrap16(x - ref);
+  }
+}
+
+void TvxObject::SetY(std::int32_t y) {
+  if (State.Contains(isP1Slave)) return;
+  if (!State.Contains(isSlave)) {
+    Pos.y = y;
+  } else if (FTool && FTool->OnCalcRefPoint) {
+    SetYRef(y);
+  } else {
+    const std::int64_t ref = Pos.ConObj ? Pos.ConObj->GetY() : 0;
+    Pos.RelY = Wrap16(y - ref);
+  }
+}
+
+TCoordPnt TvxObject::GetPos() { return TCoordPnt{GetX(), GetY()}; }
+
+void TvxObject::SetPos(TCoordPnt P) {
+  if (State.Contains(isP1Slave)) return;
+  if (State.Contains(isSlave)) {
+    // The offset is measured from the master's point itself, never from the
+    // reference-point handler.
+    const std::int64_t mx = Pos.ConObj ? Pos.ConObj->GetX() : 0;
+    const std::int64_t my = Pos.ConObj ? Pos.ConObj->GetY() : 0;
+    Pos.RelX = Wrap16(P.x - mx);
+    Pos.RelY = Wrap16(P.y - my);
+  } else {
+    Pos.x = P.x;
+    Pos.y = P.y;
+  }
+}
+
+double TvxObject::GetX_World() { return ActScaleSet->LogToWorld(GetX()); }
+double TvxObject::GetY_World() { return ActScaleSet->LogToWorld(GetY()); }
+
+void TvxObject::SetX_World(double w) {
+  if (State.Contains(isP1Slave)) return;
+  const std::int32_t x = ActScaleSet->WorldToLog(w);
+  if (State.Contains(isSlave)) {
+    const std::int64_t mx = Pos.ConObj ? Pos.ConObj->GetX() : 0;
+    Pos.RelX = Wrap16(x - mx);
+  } else {
+    Pos.x = x;
+  }
+}
+
+void TvxObject::SetY_World(double w) {
+  if (State.Contains(isP1Slave)) return;
+  const std::int32_t y = ActScaleSet->WorldToLog(w);
+  if (State.Contains(isSlave)) {
+    const std::int64_t my = Pos.ConObj ? Pos.ConObj->GetY() : 0;
+    Pos.RelY = Wrap16(y - my);
+  } else {
+    Pos.y = y;
+  }
+}
+
+void TvxObject::AssignPos(TvxObject* Source) {
+  if (!Source) return;
+  if (!IsLinked()) {
+    Pos = Source->Pos;
+  } else {
+    Pos.RelX = Source->Pos.RelX;
+    Pos.RelY = Source->Pos.RelY;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Extent
+
+std::int32_t TvxObject::GetMinX() { return GetX(); }
+std::int32_t TvxObject::GetMinY() { return GetY(); }
+std::int32_t TvxObject::GetWidth() { return 0; }
+std::int32_t TvxObject::GetHeight() { return 0; }
+std::int32_t TvxObject::GetMaxX() { return WrapAdd32(GetMinX(), GetWidth()); }
+std::int32_t TvxObject::GetMaxY() { return WrapAdd32(GetMinY(), GetHeight()); }
+
+TLimRec TvxObject::GetLimits() { return TLimRec{GetMinX(), GetMinY(), GetMaxX(), GetMaxY()}; }
+
+TLimRec TvxObject::GetMaxLimits() {
+  std::int64_t mx = 0;
+  std::int64_t my = 0;
+  TCustomDrawBox* box = DrawBox();
+  if (Generator()->FOptions.Contains(goShadows) && box && box->Shadows()) {
+    mx = box->Shadows()->FdX;
+    my = box->Shadows()->FdY;
+  }
+  if (State.Contains(isSizing) && ActScaleSet) {
+    const std::int64_t t = ActScaleSet->GetTempFrame();
+    mx = std::max(mx, t);
+    my = std::max(my, t);
+  }
+  const std::int64_t pen = 3 * static_cast<std::int64_t>(Generator()->GetPen()->GetWidth());
+  mx += pen;
+  my += pen;
+  const TLimRec L = GetLimits();
+  auto clamp32 = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return TLimRec{clamp32(L.Xmin - mx), clamp32(L.Ymin - my), clamp32(L.Xmax + mx), clamp32(L.Ymax + my)};
+}
+
+TCoordPnt TvxObject::GetExtent() {
+  const TLimRec L = GetLimits();
+  return TCoordPnt{std::abs(L.Xmax - L.Xmin), std::abs(L.Ymax - L.Ymin)};
+}
+
+std::int32_t TvxObject::GetLeft() { return RightOrigin() ? GetWidth() : 0; }
+std::int32_t TvxObject::Getright() { return RightOrigin() ? 0 : GetWidth(); }
+std::int32_t TvxObject::Gettop() { return BottomOrigin() ? GetHeight() : 0; }
+std::int32_t TvxObject::Getbottom() { return BottomOrigin() ? 0 : GetHeight(); }
+
+TCoordRect TvxObject::GetRect_Lcl() { return TCoordRect{GetLeft(), Gettop(), Getright(), Getbottom()}; }
+
+TCoordRect TvxObject::GetRect() {
+  const TCoordRect r = GetRect_Lcl();
+  const std::int32_t x = GetMinX();
+  const std::int32_t y = GetMinY();
+  return TCoordRect{r.Left + x, r.Top + y, r.Right + x, r.Bottom + y};
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+bool TvxObject::GetVisible() const {
+  const TCustomGenerator* gen = Generator();
+  return State.Contains(isVisible) && !(gen && gen->FRTOptions.Contains(roHidden));
+}
+
+void TvxObject::SetVisible(bool Value) {
+  if (Value)
+    State.Include(isVisible);
+  else
+    State.Exclude(isVisible);
+}
+
+void TvxObject::SetSelected(bool Value) { Select(Value ? smSelect : smUnselect); }
+
+void TvxObject::RemoveSelectFlag() {
+  State.Exclude(isSelected);
+  if (State.Contains(isMarked)) {
+    Invalidate();
+    State.Exclude(isMarked);
+    State.Exclude(isSizing);
+  }
+}
+
+void TvxObject::SetSizing(bool Value) {
+  if (Generator()->FOptions.Contains(goNoSizing)) return;
+  if (Value == State.Contains(isSizing)) return;
+  if (Value) {
+    State.Include(isSizing);
+  } else {
+    Invalidate();
+    State.Exclude(isSizing);
+    SizingHandle = szNone;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing
+
+bool TvxObject::CheckFrame(const void* Arg, TCheckFrame Mode) {
+  if (!Arg) return false;
+  const TLimRec L = GetMaxLimits();
+  switch (Mode) {
+    case cfPoint: {
+      const auto& P = *static_cast<const TCoordPnt*>(Arg);
+      return PtInLimits(P, L);
+    }
+    case cfLimRec: {
+      const auto& R = *static_cast<const TLimRec*>(Arg);
+      return L.Xmax >= R.Xmin && L.Xmin <= R.Xmax && L.Ymax >= R.Ymin && L.Ymin <= R.Ymax;
+    }
+    case cfRect: {
+      // A platform rectangle follows the screen: with a right (bottom) origin
+      // its Left (Top) holds the larger logical value. Either way the test is
+      // an overlap, borders included, as for the other two forms (comparing
+      // the mirrored rectangle the other way round would ask for containment
+      // and miss objects that stick out of the window).
+      const auto& R = *static_cast<const TCoordRect*>(Arg);
+      const std::int32_t xLow = RightOrigin() ? R.Right : R.Left;
+      const std::int32_t xHigh = RightOrigin() ? R.Left : R.Right;
+      const std::int32_t yLow = BottomOrigin() ? R.Bottom : R.Top;
+      const std::int32_t yHigh = BottomOrigin() ? R.Top : R.Bottom;
+      return L.Xmax >= xLow && L.Xmin <= xHigh && L.Ymax >= yLow && L.Ymin <= yHigh;
+    }
+  }
+  return false;
+}
+
+bool TvxObject::Found(const TLimRec& R) {
+  if (ActScaleSet && ActScaleSet->State.Contains(scChanged)) AdjustToScale();
+  return GetVisible() && CheckFrame(&R, cfLimRec) && CheckShape(R);
+}
+
+TRegionHandle TvxObject::CreateShapeRgn(TRgnMode Mode) {
+  if (FTool->OnObjectShapeRgn) {
+    TRegionHandle rgn = nullptr;
+    FTool->OnObjectShapeRgn(this, Mode, rgn);
+    return rgn;
+  }
+  const TShapetype shape = Generator()->FShape;
+  if (shape == stLine) return nullptr;
+
+  TCoordRect R;
+  std::int32_t cornerW = 0;
+  std::int32_t cornerH = 0;
+  const std::int32_t divisor = std::max(GetDRoundRect(), 1);
+  if (Mode == rmDev) {
+    R = GetRect_Lcl();
+    vx::plat::POINT corners[2] = {{R.Left, R.Top}, {R.Right, R.Bottom}};
+    vx::plat::LPtoDP(ActiveCanvas().GetHandle(), corners, 2);
+    R = TCoordRect{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    RectDirection(R);
+    cornerW = cornerH = std::min(std::abs(R.Right - R.Left), std::abs(R.Bottom - R.Top)) / divisor;
+  } else {
+    R = TCoordRect{GetLeft(), Gettop(), Getright(), Getbottom()};
+    if (shape == stRoundRect) cornerW = cornerH = GetHeight() / divisor;
+    if (shape == stRoundSquare) cornerW = cornerH = GetWidth() / divisor;
+  }
+
+  switch (shape) {
+    case stEllipse:
+    case stCircle:
+      return vx::plat::CreateEllipticRgn(R.Left, R.Top, R.Right, R.Bottom);
+    case stRoundRect:
+    case stRoundSquare:
+      return vx::plat::CreateRoundRectRgn(R.Left, R.Top, R.Right, R.Bottom, cornerW, cornerH);
+    default:
+      return vx::plat::CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Moving
+
+void TvxObject::StartMove() {
+  if (ActScaleSet) ActScaleSet->State.Include(scMovingObjects);
+  if (TvxDataMod* dm = GetDataModule()) dm->CheckLimits(this, false);
+  Invalidate();
+}
+
+void TvxObject::MovePos(TCoordPnt Delta) {
+  if (State.Contains(isCantMove)) return;
+  const TGeneratorOptions options = Generator()->FOptions;
+  const bool moveX = !options.Contains(goNoHorzMove);
+  const bool moveY = !options.Contains(goNoVertMove);
+  if (State.Contains(isSlave)) {
+    if (moveX) Pos.RelX = Wrap16(static_cast<std::int64_t>(Pos.RelX) + Delta.x);
+    if (moveY) Pos.RelY = Wrap16(static_cast<std::int64_t>(Pos.RelY) + Delta.y);
+  } else {
+    if (moveX) Pos.x = WrapAdd32(Pos.x, Delta.x);
+    if (moveY) Pos.y = WrapAdd32(Pos.y, Delta.y);
+  }
+}
+
+void TvxObject::EndMove() {
+  State.Exclude(isCantMove);
+  Invalidate();
+  if (ActScaleSet) ActScaleSet->State.Exclude(scMovingObjects);
+  if (TvxDataMod* dm = GetDataModule()) dm->CheckLimits(this, true);
+}
+
+std::int32_t TvxObject::Involved(TInvolve Mode) {
+  if (!State.Contains(isSlave) || !Pos.ConObj) return 0;
+  const bool masterSelected = Pos.ConObj->GetSelected();
+  switch (Mode) {
+    case invMove:
+      if (GetVisible() && masterSelected) {
+        Select(smSelect);
+        State.Include(isCantMove);
+      }
+      break;
+    case invDelete:
+      if (masterSelected) Select(smSelect);
+      break;
+    case invCopy:
+      if (!GetSelected() && masterSelected)
+        Select(smSelect);
+      else if (GetSelected() && !masterSelected)
+        Select(smUnselect);
+      break;
+  }
+  return 0;
+}
+
+void TvxObject::CanDelete() {
+  if (State.Contains(isSlave) && Pos.ConObj && !Pos.ConObj->GetSelected()) {
+    Select(smUnselect);
+    return;
+  }
+  State.Include(isDeleted);
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void TvxObject::SelectComplete(TSelectMode Mode) { Select(Mode); }
+
+void TvxObject::Select(TSelectMode Mode) {
+  TvxDataMod* dm = GetDataModule();
+  if (!dm) return;
+  if (Mode == smSelect)
+    dm->Select(this);
+  else
+    dm->UnSelect(this);
+}
+
+void TvxObject::Mark() {
+  if (GetSelected()) {
+    TWindowOriginGuard origin(ActiveCanvas(), -GetMinX(), -GetMinY());
+    State.Include(isMarked);
+    Drawmark();
+  } else {
+    SelectComplete(smSelect);
+    if (TvxDataMod* dm = GetDataModule()) dm->Mark(nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void TvxObject::SetLocalOrigin() {
+  vx::plat::SetWindowOrgEx(ActiveCanvas().GetHandle(), -GetMinX(), -GetMinY(), nullptr);
+}
+
+void TvxObject::Show() {
+  vx::plat::TCanvas& canvas = ActiveCanvas();
+  canvas.GetPen().SetMode(vx::plat::pmCopy);
+  {
+    TWindowOriginGuard origin(canvas, -GetMinX(), -GetMinY());
+    Draw();
+    if (State.Contains(isMarked)) Drawmark();
+  }
+  SetVisible(true);
+}
+
+void TvxObject::Draw() {
+  if (Generator()->FOptions.Contains(goShadows)) DrawShade();
+  const vx::plat::TPicture* picture = Generator()->GetPicture();
+  if (picture && picture->HasGraphic() && !picture->GetGraphic()->GetEmpty())
+    throw vx::plat::Exception("Cannot draw picture");
+  FTool->ObjectColors(this);
+  if (FTool->OnObjectDraw)
+    FTool->OnObjectDraw(this);
+  else
+    Shape();
+}
+
+void TvxObject::DrawShade() {
+  TCustomDrawBox* box = DrawBox();
+  if (!box || !box->Shadows()) return;
+  const TShadows& shadows = *box->Shadows();
+  vx::plat::TCanvas& canvas = ActiveCanvas();
+  const std::int64_t ox = -(static_cast<std::int64_t>(GetMinX()) + shadows.FdX);
+  const std::int64_t oy = -(static_cast<std::int64_t>(GetMinY()) + shadows.FdY);
+  TWindowOriginGuard origin(canvas, static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
+  const vx::plat::TColor shadowColor = shadows.FBrush->GetColor();
+  if (Generator()->GetBrush()->GetStyle() != vx::plat::bsSolid) {
+    FTool->ObjectColors(this);
+    canvas.GetBrush().SetColor(shadowColor);
+  } else {
+    canvas.SetBrush(*shadows.FBrush);
+  }
+  canvas.GetPen().SetColor(shadowColor);
+  Shape();
+}
+
+void TvxObject::Print() {
+  if (!GetVisible()) return;
+  TWindowOriginGuard origin(ActiveCanvas(), -GetMinX(), -GetMinY());
+  Draw();
+}
+
+void TvxObject::Hide() {
+  SetVisible(false);
+  if (TCustomDrawBox* box = DrawBox()) box->UpdateRect(GetMaxLimits());
+  Select(smUnselect);
+}
+
+void TvxObject::Drawmark() {
+  vx::plat::TCanvas& canvas = ActiveCanvas();
+  TCustomDrawBox* box = DrawBox();
+  const vx::plat::TColor markColor = box ? box->MarkPenColor() : vx::plat::clRed;
+  vx::plat::TPen& pen = canvas.GetPen();
+  pen.SetWidth(Generator()->GetPen()->GetWidth());
+  pen.SetStyle(vx::plat::psSolid);
+  pen.SetColor(markColor);
+  pen.SetMode(vx::plat::pmCopy);
+  canvas.GetBrush().SetStyle(vx::plat::bsClear);
+  ShapeMark();
+  if (GetSizing()) {
+    canvas.GetBrush().SetStyle(vx::plat::bsSolid);
+    canvas.GetBrush().SetColor(markColor);
+    SizingHandles(ActScaleSet->GetVPHome(), smShape);
+  }
+}
+
+void TvxObject::DrawShadow() {
+  TWindowOriginGuard origin(ActiveCanvas(), -GetMinX(), -GetMinY());
+  Shape();
+}
+
+void TvxObject::HideShadow() { DrawShadow(); }
+
+void TvxObject::Invalidate() {
+  if (ActScaleSet && ActScaleSet->State.Contains(scChanged)) AdjustToScale();
+  TvxDataMod* dm = GetDataModule();
+  if (!dm) return;
+  const TLimRec L = GetMaxLimits();
+  TLimRec& restore = dm->RestoreRect();
+  restore.Xmin = std::min(restore.Xmin, L.Xmin);
+  restore.Ymin = std::min(restore.Ymin, L.Ymin);
+  restore.Xmax = std::max(restore.Xmax, L.Xmax);
+  restore.Ymax = std::max(restore.Ymax, L.Ymax);
+}
+
+void TvxObject::Update() {
+  if (TCustomDrawBox* box = DrawBox()) box->UpdateRect(GetMaxLimits());
+}
+
+// ---------------------------------------------------------------------------
+// Persistence of the base fields
+
+void TvxObject::Connect(TvxDataMod* /*DataMod*/) { Persist(nullptr, pstConnect); }
+
+void TvxObject::Persist(TStream* Stream, TPstMode Mode) {
+  if (IsWriteMode(Mode)) {
+    TStream& s = RequireStream(Stream, Mode);
+    TPosLayout layout = plFreePosition;
+    TPos image = Pos;
+    if (IsLinked()) {
+      layout = plStoredLink;
+      // A live link is written as its master's identity; a link still
+      // waiting for its connect pass keeps the identity it was read with.
+      if (TvxObject* master = Pos.ConObj) image.Con = TContype{master->ClassNr(), master->GetObjID(), 0};
+    }
+    std::array<std::uint8_t, 22> record{};
+    const auto classNr = static_cast<std::uint16_t>(ClassNr());
+    const std::uint16_t state = StoredStateWord(State);
+    record[0] = static_cast<std::uint8_t>(classNr);
+    record[1] = static_cast<std::uint8_t>(classNr >> 8);
+    record[2] = static_cast<std::uint8_t>(ObjID);
+    record[3] = static_cast<std::uint8_t>(ObjID >> 8);
+    record[4] = static_cast<std::uint8_t>(state);
+    record[5] = static_cast<std::uint8_t>(state >> 8);
+    const TPosImage pos = image.ToBytes(layout);
+    std::copy(pos.begin(), pos.end(), record.begin() + 6);
+    s.WriteBuffer(record.data(), static_cast<std::int64_t>(record.size()));
+    return;
+  }
+
+  if (IsReadMode(Mode)) {
+    TStream& s = RequireStream(Stream, Mode);
+    const bool load = Mode == pstLoad;
+    const bool wideNumber = load && vxFileVersionBefore(Version16BitNumbers);
+    const bool extraBytes = load && vxFileVersionBefore(VersionNoExtraPosBytes);
+    RequireBytes(s, (wideNumber ? 4 : 2) + 2 + 16 + (extraBytes ? 4 : 0), "an object record");
+
+    const std::uint16_t storedID =
+        wideNumber ? static_cast<std::uint16_t>(s.ReadValue<std::uint32_t>()) : s.ReadValue<std::uint16_t>();
+    // Session flags in a stored word (a foreign or damaged file) are dropped:
+    // a loaded object is neither selected, marked, sizing nor deleted.
+    const auto state = TIndividualState::FromBits(s.ReadValue<std::uint16_t>() & StateWriteMask);
+    TPosImage pos{};
+    s.ReadBuffer(pos.data(), static_cast<std::int64_t>(pos.size()));
+    if (extraBytes) s.ReadValue<std::uint32_t>();
+
+    if (load)
+      ObjID = storedID;
+    else
+      AddPasteRecord(ClassNr(), storedID, ObjID);  // the object keeps its fresh number
+    State = state;
+    Pos = TPos::FromBytes(pos);
+    if (IsLinked()) State.Include(isConnect);
+    return;
+  }
+
+  // pstConnect, pstConnectCopy
+  if (!IsLinked()) return;
+  RegisterLink(Stream, Pos, Mode);
+  if (!Pos.ConObj) MakeFreeAtOffset();
+}
+
+void TvxObject::MakeFreeAtOffset() {
+  Pos.ConObj = nullptr;
+  Pos.x = Pos.RelX;
+  Pos.y = Pos.RelY;
+  Pos.Con = TContype{};
+  State.Exclude(isSlave);
+  State.Exclude(isP1Slave);
+  State.Exclude(isConnect);
+}
+
+// ---------------------------------------------------------------------------
+// Persistence primitives
+
+void TvxObject::RegisterData(TStream* Stream, void* Data, std::int32_t Size, TPstMode Mode) {
+  if (Size <= 0) return;
+  if (IsWriteMode(Mode)) {
+    RequireStream(Stream, Mode).WriteBuffer(Data, Size);
+  } else if (IsReadMode(Mode)) {
+    TStream& s = RequireStream(Stream, Mode);
+    RequireBytes(s, Size, "a data block");
+    s.ReadBuffer(Data, Size);
+  }
+}
+
+void TvxObject::RegisterString(TStream* Stream, String& S, TPstMode Mode) {
+  if (IsWriteMode(Mode)) {
+    SaveString(RequireStream(Stream, Mode), S);
+  } else if (IsReadMode(Mode)) {
+    const bool ansi = Mode == pstLoad && bdsFileVersionBefore(UnicodeHostVersion);
+    S = ReadRecordString(RequireStream(Stream, Mode), ansi);
+  }
+}
+
+void TvxObject::RegisterPChar(TStream* Stream, char16_t*& P, TPstMode Mode) {
+  if (IsWriteMode(Mode)) {
+    TStream& s = RequireStream(Stream, Mode);
+    const std::int32_t n = P ? static_cast<std::int32_t>(std::char_traits<char16_t>::length(P)) : 0;
+    s.WriteValue<std::int32_t>(n);
+    // An empty text is written like none: a reader of a zero count reads no
+    // characters, so a lone terminator would be left in the stream.
+    if (n > 0) s.WriteBuffer(P, (static_cast<std::int64_t>(n) + 1) * 2);
+    return;
+  }
+  if (!IsReadMode(Mode)) return;
+  TStream& s = RequireStream(Stream, Mode);
+  const std::int32_t n = s.ReadValue<std::int32_t>();
+  if (n < 1) return;
+  const bool ansi = bdsFileVersionBefore(UnicodeHostVersion);
+  const std::int64_t units = static_cast<std::int64_t>(n) + 1;
+  RequireBytes(s, ansi ? units : units * 2, "a text");
+  std::unique_ptr<char16_t[]> block(new char16_t[static_cast<std::size_t>(units)]);
+  if (ansi) {
+    StreamReadAnsiString(s, block.get(), n);
+  } else {
+    s.ReadBuffer(block.get(), units * 2);
+    block[static_cast<std::size_t>(n)] = 0;  // whatever the stored terminator was
+  }
+  delete[] P;
+  P = block.release();
+}
+
+void TvxObject::RegisterFont(TStream* Stream, vx::plat::TFont& F, TPstMode Mode) {
+  if (IsWriteMode(Mode)) {
+    TStream& s = RequireStream(Stream, Mode);
+    std::array<std::uint8_t, 16> rec{};
+    Put32(&rec[0], static_cast<std::uint32_t>(F.GetColor()));
+    Put32(&rec[4], static_cast<std::uint32_t>(F.GetHeight()));
+    rec[8] = static_cast<std::uint8_t>(F.GetPitch());
+    rec[9] = static_cast<std::uint8_t>(F.GetStyle().Bits());
+    rec[10] = F.GetCharset();
+    s.WriteBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+    SaveString(s, F.GetName());
+    return;
+  }
+  if (!IsReadMode(Mode)) return;
+  TStream& s = RequireStream(Stream, Mode);
+  RequireBytes(s, 16, "a font record");
+  std::array<std::uint8_t, 16> rec{};
+  s.ReadBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+  if (rec[8] > vx::plat::fpFixed)
+    throw EReadError("Invalid drawing data: font pitch " + std::to_string(rec[8]) + " is not 0, 1 or 2");
+  const String name = ReadRecordString(s, bdsFileVersionBefore(UnicodeHostVersion));
+  F.SetName(name);
+  F.SetCharset(rec[10]);
+  F.SetColor(static_cast<vx::plat::TColor>(Get32(&rec[0])));
+  F.SetHeight(static_cast<std::int32_t>(Get32(&rec[4])));
+  F.SetPitch(static_cast<vx::plat::TFontPitch>(rec[8]));
+  F.SetStyle(vx::plat::TFontStyles::FromBits(rec[9]));
+}
+
+void TvxObject::RegisterPen(TStream* Stream, vx::plat::TPen& P, TPstMode Mode) {
+  if (IsWriteMode(Mode)) {
+    std::array<std::uint8_t, 12> rec{};
+    Put32(&rec[0], static_cast<std::uint32_t>(P.GetColor()));
+    rec[4] = static_cast<std::uint8_t>(P.GetMode());
+    rec[5] = static_cast<std::uint8_t>(P.GetStyle());
+    Put32(&rec[8], static_cast<std::uint32_t>(P.GetWidth()));
+    RequireStream(Stream, Mode).WriteBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+    return;
+  }
+  if (!IsReadMode(Mode)) return;
+  TStream& s = RequireStream(Stream, Mode);
+  RequireBytes(s, 12, "a pen record");
+  std::array<std::uint8_t, 12> rec{};
+  s.ReadBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+  if (rec[4] > vx::plat::pmNotXor)
+    throw EReadError("Invalid drawing data: pen mode " + std::to_string(rec[4]) + " is not 0 to 15");
+  if (rec[5] > vx::plat::psAlternate)
+    throw EReadError("Invalid drawing data: pen style " + std::to_string(rec[5]) + " is not 0 to 8");
+  P.SetColor(static_cast<vx::plat::TColor>(Get32(&rec[0])));
+  P.SetMode(static_cast<vx::plat::TPenMode>(rec[4]));
+  P.SetStyle(static_cast<vx::plat::TPenStyle>(rec[5]));
+  P.SetWidth(static_cast<std::int32_t>(Get32(&rec[8])));
+}
+
+void TvxObject::RegisterBrush(TStream* Stream, vx::plat::TBrush& B, TPstMode Mode) {
+  if (IsWriteMode(Mode)) {
+    std::array<std::uint8_t, 8> rec{};
+    Put32(&rec[0], static_cast<std::uint32_t>(B.GetColor()));
+    rec[4] = static_cast<std::uint8_t>(B.GetStyle());
+    RequireStream(Stream, Mode).WriteBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+    return;
+  }
+  if (!IsReadMode(Mode)) return;
+  TStream& s = RequireStream(Stream, Mode);
+  RequireBytes(s, 8, "a brush record");
+  std::array<std::uint8_t, 8> rec{};
+  s.ReadBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+  if (rec[4] > vx::plat::bsDiagCross)
+    throw EReadError("Invalid drawing data: brush style " + std::to_string(rec[4]) + " is not 0 to 7");
+  B.SetColor(static_cast<vx::plat::TColor>(Get32(&rec[0])));
+  B.SetStyle(static_cast<vx::plat::TBrushStyle>(rec[4]));
+}
+
+namespace {
+
+enum TPictureKind : std::uint16_t { pkBitmap = 1, pkIcon = 2, pkMetafile = 3 };
+
+TPictureKind KindOf(const vx::plat::TGraphic& G) {
+  if (G.Is<vx::plat::TMetafile>()) return pkMetafile;
+  if (G.Is<vx::plat::TIcon>()) return pkIcon;
+  return pkBitmap;
+}
+
+void WritePicture(TStream& s, vx::plat::TPicture& Pic) {
+  vx::plat::TGraphic* graphic = Pic.GetGraphic();
+  if (!graphic || graphic->GetEmpty())
+    throw vx::plat::EInvalidGraphic("Cannot save an empty picture into a drawing");
+  const TPictureKind kind = KindOf(*graphic);
+  s.WriteValue<std::uint16_t>(kind);
+  if (kind != pkMetafile) {
+    graphic->SaveToStream(s);
+    return;
+  }
+  // The length is known only once the image is written: patch it afterwards.
+  const std::int64_t lengthAt = s.GetPosition();
+  s.WriteValue<std::int32_t>(0);
+  graphic->SaveToStream(s);
+  const std::int64_t end = s.GetPosition();
+  const std::int64_t length = end - lengthAt - 4;
+  if (length > INT32_MAX) throw vx::plat::EWriteError("Stream write error: the metafile is too large for a drawing");
+  s.SetPosition(lengthAt);
+  s.WriteValue<std::int32_t>(static_cast<std::int32_t>(length));
+  s.SetPosition(end);
+}
+
+std::unique_ptr<vx::plat::TGraphic> ReadPictureGraphic(TStream& s, std::uint16_t kind) {
+  switch (kind) {
+    case pkBitmap: {
+      auto bitmap = std::make_unique<vx::plat::TBitmap>();
+      bitmap->LoadFromStream(s);
+      return bitmap;
+    }
+    case pkIcon: {
+      auto icon = std::make_unique<vx::plat::TIcon>();
+      icon->LoadFromStream(s);
+      return icon;
+    }
+    case pkMetafile: {
+      RequireBytes(s, 4, "a metafile length");
+      const std::int32_t length = s.ReadValue<std::int32_t>();
+      if (length < 0)
+        throw vx::plat::EInvalidGraphic("Invalid picture in drawing: negative metafile length " +
+                                        std::to_string(length));
+      RequireBytes(s, length, "a metafile picture");
+      vx::plat::TMemoryStream buffer;
+      buffer.SetSize(length);
+      if (length > 0) s.ReadBuffer(buffer.Memory(), length);
+      buffer.SetPosition(0);
+      auto metafile = std::make_unique<vx::plat::TMetafile>();
+      metafile->LoadFromStream(buffer);
+      return metafile;
+    }
+    default:
+      throw vx::plat::EInvalidGraphic("Invalid picture in drawing: unknown picture kind " + std::to_string(kind) +
+                                      " (1 bitmap, 2 icon, 3 metafile)");
+  }
+}
+
+}  // namespace
+
+void TvxObject::RegisterPicture(TStream* Stream, vx::plat::TPicture& Pic, TPstMode Mode) {
+  if (IsWriteMode(Mode)) {
+    WritePicture(RequireStream(Stream, Mode), Pic);
+    return;
+  }
+  if (!IsReadMode(Mode)) return;
+  TStream& s = RequireStream(Stream, Mode);
+  RequireBytes(s, 2, "a picture record");
+  const auto kind = s.ReadValue<std::uint16_t>();
+  // The picture changes only once the whole image has been read.
+  std::unique_ptr<vx::plat::TGraphic> graphic = ReadPictureGraphic(s, kind);
+  Pic.SetGraphic(graphic.get());
+}
+
+void TvxObject::RegisterLink(TStream* Stream, TPos& Link, TPstMode Mode) {
+  if (IsWriteMode(Mode)) {
+    std::array<std::uint8_t, 8> rec{};
+    if (TvxObject* target = Link.ConObj) {
+      const auto classNr = static_cast<std::uint16_t>(target->ClassNr());
+      const std::uint16_t id = target->GetObjID();
+      rec[0] = static_cast<std::uint8_t>(classNr);
+      rec[1] = static_cast<std::uint8_t>(classNr >> 8);
+      rec[2] = static_cast<std::uint8_t>(id);
+      rec[3] = static_cast<std::uint8_t>(id >> 8);
+    }
+    RequireStream(Stream, Mode).WriteBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+    return;
+  }
+
+  if (IsReadMode(Mode)) {
+    TStream& s = RequireStream(Stream, Mode);
+    RequireBytes(s, 8, "a link record");
+    std::array<std::uint8_t, 8> rec{};
+    s.ReadBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+    Link.ConObj = nullptr;
+    Link.Con = TContype{static_cast<std::int16_t>(rec[0] | (rec[1] << 8)),
+                        static_cast<std::uint16_t>(rec[2] | (rec[3] << 8)),
+                        static_cast<std::int32_t>(Get32(&rec[4]))};
+    if (IsNilLink(Link.Con))
+      Link.Con = TContype{};
+    else
+      State.Include(isConnect);
+    return;
+  }
+
+  // The connect modes turn a stored link back into a reference.
+  if (Link.ConObj) {  // already live: nothing to resolve
+    State.Exclude(isConnect);
+    return;
+  }
+  if (IsNilLink(Link.Con)) {
+    State.Exclude(isConnect);
+    return;
+  }
+  TvxDataMod* dm = GetDataModule();
+  if (Mode == pstConnect) {
+    Link.ConObj = dm ? dm->FindObject(Link.Con) : nullptr;
+    State.Exclude(isConnect);
+  } else if (Mode == pstConnectCopy) {
+    TPasteRecord rec{};
+    if (FindPasteRecord(Link.Con.ConType, Link.Con.ConID, rec)) {
+      Link.Con.ConID = rec.NewID;
+      Link.ConObj = dm ? dm->FindObject(Link.Con) : nullptr;
+      State.Exclude(isConnect);
+    } else {
+      // The target was not pasted with this object: it goes at the next deletion.
+      State.Include(isDeleted);
+    }
+  }
+}
+
+void TvxObject::RegisterObject(TStream* Stream, TvxObject* Obj, TPstMode Mode) {
+  if (!Obj) throw vx::plat::Exception("RegisterObject needs an object to write or read");
+  if (IsReadMode(Mode)) {
+    TStream& s = RequireStream(Stream, Mode);
+    RequireBytes(s, 2, "an object's creator number");
+    s.ReadValue<std::int16_t>();
+  }
+  Obj->Persist(Stream, Mode);
+}
+
+// ---------------------------------------------------------------------------
+// Free procedures
+
+namespace {
+
+// The store and the box's mapping of an object, with ActScaleSet pointing there.
+TvxDataMod* EnterObjectBox(TvxObject* Obj) {
+  TCustomDrawBox* box = Obj->DrawBox();
+  if (box && box->ScaleSetting()) ActScaleSet = box->ScaleSetting();
+  return Obj->GetDataModule();
+}
+
+// A move that failed half-way must not leave carried slaves unable to move.
+void ReleaseCarriedObjects(TvxDataMod* dm) {
+  if (!dm || !dm->MarkCase()) return;
+  TCapList& selection = *dm->MarkCase();
+  for (std::int32_t i = 0; i < selection.Count(); ++i)
+    if (TvxObject* o = selection[i]) o->State.Exclude(isCantMove);
+}
+
+}  // namespace
+
+void MoveObject(TvxObject* Obj, TCoordPnt Delta) {
+  if (!Obj) return;
+  TvxDataMod* dm = nullptr;
+  try {
+    dm = EnterObjectBox(Obj);
+    if (!dm) return;
+    dm->UnSelect(nullptr);
+    Obj->SelectComplete(smSelect);
+    dm->CheckLinks(invMove);
+    dm->InitBackup(bkMove);
+    TCustomDrawBox* box = Obj->DrawBox();
+    if (box && box->Grid() && box->Grid()->Capture()) box->Grid()->MatchCoords(Delta);
+    TCapList& selection = *dm->MarkCase();
+    for (std::int32_t i = 0; i < selection.Count(); ++i) {
+      TvxObject* o = selection[i];
+      if (!o) continue;
+      if (TStream* backup = dm->GetBackupMem()) o->Persist(backup, pstSave);
+      o->StartMove();
+      o->MovePos(Delta);
+      o->EndMove();
+    }
+    dm->CloseBackup();
+    dm->UnSelect(nullptr);
+    dm->InvalidateRestoreRect();
+  } catch (...) {
+    try {
+      ReleaseCarriedObjects(dm);
+      if (dm) {
+        dm->UnSelect(nullptr);
+        dm->InvalidateRestoreRect();
+      }
+    } catch (...) {
+    }
+  }
+}
+
+void MoveObjectTo(TvxObject* Obj, TCoordPnt P) {
+  if (!Obj) return;
+  try {
+    EnterObjectBox(Obj);
+    const std::int64_t dx = static_cast<std::int64_t>(P.x) - Obj->GetX();
+    const std::int64_t dy = static_cast<std::int64_t>(P.y) - Obj->GetY();
+    MoveObject(Obj, TCoordPnt{static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)});
+  } catch (...) {
+  }
+}
+
+void MarkObject(TvxObject* Obj) {
+  if (!Obj) return;
+  try {
+    TvxDataMod* dm = EnterObjectBox(Obj);
+    Obj->SelectComplete(smSelect);
+    if (dm) dm->Mark(nullptr);
+  } catch (...) {
+  }
+}
+
+void UnMarkObject(TvxObject* Obj) {
+  if (!Obj) return;
+  try {
+    EnterObjectBox(Obj);
+    Obj->SelectComplete(smUnselect);
+  } catch (...) {
+  }
+}
+
+namespace {
+
+void SetObjectVisibility(TvxObject* Obj, bool Visible) {
+  if (!Obj) return;
+  try {
+    TvxDataMod* dm = EnterObjectBox(Obj);
+    Obj->SetVisible(Visible);
+    Obj->Invalidate();
+    if (dm) dm->InvalidateRestoreRect();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void HideObject(TvxObject* Obj) { SetObjectVisibility(Obj, false); }
+void ShowObject(TvxObject* Obj) { SetObjectVisibility(Obj, true); }
+
+}  // namespace vx
