@@ -255,7 +255,7 @@ void TvxDataModule::LoadFromStream(vx::plat::TStream* Stream) {
     FObjCase->RecalcLimits();
     FRestoreRect = FObjCase->GetLimits();
     InvalidateRestoreRect();
-    if (FDrawForm) FDrawForm->BoxState.Include(bsNewRange);
+    if (FDrawForm) FDrawForm->State.Include(bsNewRange);
     ForgetMouseObject(nullptr);
     MarkCase()->Clear();
     delete oldLayer;

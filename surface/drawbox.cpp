@@ -13,6 +13,7 @@
 #include "store/datamod.h"
 #include "store/datamodule.h"
 #include "store/file_header.h"
+#include "surface/drawbox_private.h"
 #include "tools/creator.h"
 #include "tools/mousetool.h"
 
@@ -29,7 +30,7 @@ using vx::plat::TPoint;
 using vx::plat::TRect;
 using vx::plat::TShiftState;
 
-VX_DEFINE_CLASS(TCustomDrawBox, TCustomControl)
+VX_DEFINE_CLASS(TCustomDrawBox, TScrollPaint)
 VX_DEFINE_CLASS(TvxDrawbox, TCustomDrawBox)
 VX_PUBLISH(TCustomDrawBox)
 VX_PUBLISH(TvxDrawbox)
@@ -62,7 +63,7 @@ bool AnyTool(TComponent*) { return true; }
 void TCustomDrawBox::RegisterProperties(vx::plat::TPropertyRegistry<TCustomDrawBox>&) {}
 
 TCustomDrawBox::TCustomDrawBox(TComponent* AOwner)
-    : TCustomControl(AOwner),
+    : TScrollPaint(AOwner),
       FScaleSetting(std::make_unique<TScaleSetting>(&Canvas())),
       FGrid(std::make_unique<TvxGrid>(this)),
       FShadows(std::make_unique<TShadows>()) {
@@ -70,19 +71,14 @@ TCustomDrawBox::TCustomDrawBox(TComponent* AOwner)
     FScaleSetting->State.Include(scDesigning);
   else
     FScaleSetting->State.Exclude(scDesigning);
-  // The scrolling box's style and size: mouse capture, clicks and double clicks.
-  FControlStyle = vx::plat::TControlStyle{vx::plat::csCaptureMouse, vx::plat::csClickEvents,
-                                          vx::plat::csDoubleClicks};
-  FWidth = 185;
-  FHeight = 41;
 }
 
 TCustomDrawBox::~TCustomDrawBox() {
-  if (BoxState.Contains(bsOwnDataMod) && FDataModule) {
+  if (State.Contains(bsOwnDataMod) && FDataModule) {
     // Forget it first: its destructor tells the box, which must not free it twice.
     TvxDataMod* own = FDataModule;
     FDataModule = nullptr;
-    BoxState.Exclude(bsOwnDataMod);
+    State.Exclude(bsOwnDataMod);
     vx::plat::Free(own);
   }
   delete FScaleHorz;
@@ -94,7 +90,7 @@ TCustomDrawBox::~TCustomDrawBox() {
 }
 
 void TCustomDrawBox::Loaded() {
-  TCustomControl::Loaded();
+  TScrollPaint::Loaded();
   // Screen cursor 13 (a small cross) has no image of its own here: the slot
   // keeps the platform's default cursor.
   if (IsDesigning()) return;
@@ -139,7 +135,7 @@ void TCustomDrawBox::EnsureOwnDataModule() {
   auto* own = vx::plat::NewComponent<TvxDataModule>(Owner());
   own->SetDrawForm(this);
   SetDataModule(own);
-  BoxState.Include(bsOwnDataMod);
+  State.Include(bsOwnDataMod);
 }
 
 void TCustomDrawBox::SetDataModule(TvxDataMod* Value) {
@@ -150,7 +146,7 @@ void TCustomDrawBox::SetDataModule(TvxDataMod* Value) {
 }
 
 void TCustomDrawBox::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomControl::Notification(AComponent, Operation);
+  TScrollPaint::Notification(AComponent, Operation);
   if (Operation == vx::plat::opRemove) {
     // While designing references follow the form; at run time a freed store
     // or tool must not stay behind as a dangling reference.
@@ -158,7 +154,7 @@ void TCustomDrawBox::Notification(TComponent* AComponent, TOperation Operation) 
     if (!gone) return;
     if (AComponent == FDataModule) {
       FDataModule = nullptr;
-      BoxState.Exclude(bsOwnDataMod);
+      State.Exclude(bsOwnDataMod);
     }
     if (AComponent == FTool) FTool = nullptr;
     return;
@@ -170,7 +166,7 @@ void TCustomDrawBox::Notification(TComponent* AComponent, TOperation Operation) 
   if (auto* store = dynamic_cast<TvxDataMod*>(env); store && !FDataModule) SetDataModule(store);
 }
 
-bool TCustomDrawBox::DefDataMod() const { return !BoxState.Contains(bsOwnDataMod); }
+bool TCustomDrawBox::DefDataMod() const { return !State.Contains(bsOwnDataMod); }
 
 bool TCustomDrawBox::CanClose() {
   if (!FDataModule) return true;
@@ -219,23 +215,11 @@ void TCustomDrawBox::RestoreFonts(TComponent* C, bool&) {
   FScaleSetting->State.Include(scChanged);
 }
 
-void TCustomDrawBox::SetClipping(bool On) {
-  if (!On) {
-    vx::plat::ClipCursor(nullptr);
-    return;
-  }
-  const TRect client = ClientRect();
-  const TPoint topLeft = ClientToScreen(TPoint{client.Left, client.Top});
-  const TPoint bottomRight = ClientToScreen(TPoint{client.Right - 1, client.Bottom - 1});
-  const vx::plat::RECT confine{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-  vx::plat::ClipCursor(&confine);
-}
-
 // --- painting -----------------------------------------------------------------------
 
 void TCustomDrawBox::WMPaint(TMessage& Message) {
   if (Initializing) DoInitialize();
-  TCustomControl::WMPaint(Message);
+  TScrollPaint::WMPaint(Message);
 }
 
 void TCustomDrawBox::DoInitialize() {
@@ -283,14 +267,18 @@ void TCustomDrawBox::Paint() {
     }
     FDataModule->AllObjects(paintOne, &area);
     vx::plat::SetWindowOrgEx(canvas.GetHandle(), 0, 0, nullptr);
-    if (!FDataModule->CompareLimits(limitsBefore)) BoxState.Include(bsNewRange);
-    if (BoxState.Contains(bsNewRange)) CheckScrollRange();
+    if (!FDataModule->CompareLimits(limitsBefore)) State.Include(bsNewRange);
+    if (State.Contains(bsNewRange)) CheckScrollRange();
     state.Exclude(scChanged);
     state.Exclude(scFontChanged);
     state.Exclude(scBoundsChanged);
   }
   DoAfterPaint();
-  // The scrolling flags of the scroll base end here once the box scrolls.
+  // The contents have been redrawn where they moved. bsUpdateScrollbars is
+  // not touched: its guard in UpdateScrollBars removes it on every path, and
+  // removing it here, in a paint nested in an update, would allow re-entry.
+  State.Exclude(bsHScrolling);
+  State.Exclude(bsVScrolling);
 }
 
 void TCustomDrawBox::PaintObjects(TvxObject* Obj, void* Data) {
@@ -312,15 +300,8 @@ void TCustomDrawBox::DoAfterPaint() {
   WithToolsDo(Creators, [](TComponent* C, bool&) { static_cast<TvxCreator*>(C)->ReleaseResources(); });
 }
 
-void TCustomDrawBox::CheckScrollRange() { BoxState.Exclude(bsNewRange); }
-
-void TCustomDrawBox::ScaleChanged(TObject*) {
-  BoxState.Include(bsNewRange);
-  if (OnScaleChange) OnScaleChange(this);
-}
-
 HDC TCustomDrawBox::GetDeviceContext(HWND& WindowHandle) {
-  HDC dc = TCustomControl::GetDeviceContext(WindowHandle);
+  HDC dc = TScrollPaint::GetDeviceContext(WindowHandle);
   if (dc && !IsDesigning()) FScaleSetting->SetMap(dc);
   return dc;
 }
@@ -338,17 +319,11 @@ TRect DeviceRect(TCustomDrawBox& Box, const TLimRec& Lim) {
   return r;
 }
 
-// Objects leave the window origin at their own corner; conversions and the
-// next drawing need it at (0, 0) again.
-void ResetWindowOrigin(vx::plat::TCanvas* Canvas) {
-  if (Canvas && Canvas->HandleAllocated()) vx::plat::SetWindowOrgEx(Canvas->GetHandle(), 0, 0, nullptr);
-}
-
 }  // namespace
 
 void TCustomDrawBox::UpdateRect(const TLimRec& Lim) {
   if (!HandleAllocated()) return;  // nothing on screen to repaint
-  if (ActScaleSet) ResetWindowOrigin(ActScaleSet->GetCanvas());
+  if (ActScaleSet) detail::ResetWindowOrigin(ActScaleSet->GetCanvas());
   InvalidateRect(DeviceRect(*this, Lim), vx::plat::emErase);
   Update();
 }
@@ -363,7 +338,7 @@ void TCustomDrawBox::InvalidateChanges() {
   if (!Visible() || !FDataModule || !HandleAllocated()) return;
   const TLimRec changed = FDataModule->RestoreRect();
   if (IsEmptyLim(changed)) return;
-  ResetWindowOrigin(&Canvas());
+  detail::ResetWindowOrigin(&Canvas());
   InvalidateRect(DeviceRect(*this, changed), vx::plat::emErase);
 }
 
@@ -430,10 +405,10 @@ TvxObject* TCustomDrawBox::FindLocalObject(TFirstObjectFunc Func, void* Data) {
 // --- input ---------------------------------------------------------------------------
 
 void TCustomDrawBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (!FTool || BoxState.Contains(bsToolScroll)) return;
+  if (!FTool || State.Contains(bsToolScroll)) return;
   ActScaleSet = FScaleSetting.get();
   const TCoordPnt P = DeviceToLog(TPoint{X, Y});
-  TCustomControl::MouseDown(Button, Shift, P.x, P.y);
+  TScrollPaint::MouseDown(Button, Shift, P.x, P.y);
   TMouseTool* tool = FTool;  // the application's handler may have changed it
   if (!tool) return;
   switch (Button) {
@@ -449,20 +424,25 @@ void TCustomDrawBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 }
 
 void TCustomDrawBox::MouseMove(TShiftState Shift, int X, int Y) {
-  if (!FTool || BoxState.Contains(bsToolScroll)) return;
+  if (!FTool || State.Contains(bsToolScroll)) return;
   ActScaleSet = FScaleSetting.get();
-  // The automatic-scroll loop (AutoScroll on, the tool dragging with
-  // tsCanScroll) runs here first, with the device point, once the box scrolls.
+  // A drag near an edge scrolls first, with the device point.
+  if (AutoScroll() && FTool->ToolState.Contains(tsCanScroll)) {
+    doToolScroll(TPoint{X, Y});
+    // Messages handled during the scroll may have ended the tool.
+    if (!FTool) return;
+    ActScaleSet = FScaleSetting.get();
+  }
   const TCoordPnt P = DeviceToLog(TPoint{X, Y});
   FTool->MouseMove(Shift, P);
-  TCustomControl::MouseMove(Shift, P.x, P.y);
+  TScrollPaint::MouseMove(Shift, P.x, P.y);
 }
 
 void TCustomDrawBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (!FTool) return;
   const TCoordPnt P = DeviceToLog(TPoint{X, Y});
   ActScaleSet = FScaleSetting.get();
-  TCustomControl::MouseUp(Button, Shift, P.x, P.y);
+  TScrollPaint::MouseUp(Button, Shift, P.x, P.y);
   TMouseTool* tool = FTool;
   if (!tool) return;
   if (Button == vx::plat::mbLeft)
@@ -473,24 +453,24 @@ void TCustomDrawBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 
 void TCustomDrawBox::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   ActScaleSet = FScaleSetting.get();
-  TCustomControl::KeyDown(Key, Shift);
+  TScrollPaint::KeyDown(Key, Shift);
   if (FTool) FTool->KeyDown(Key, Shift);
 }
 
 void TCustomDrawBox::KeyUp(std::uint16_t& Key, TShiftState Shift) {
   ActScaleSet = FScaleSetting.get();
-  TCustomControl::KeyUp(Key, Shift);
+  TScrollPaint::KeyUp(Key, Shift);
   if (FTool) FTool->KeyUp(Key, Shift);
 }
 
-void TCustomDrawBox::DragOver(TObject* Source, int X, int Y, vx::plat::TDragState State, bool& Accept) {
+void TCustomDrawBox::DragOver(TObject* Source, int X, int Y, vx::plat::TDragState DragState, bool& Accept) {
   const TCoordPnt P = DeviceToLog(TPoint{X, Y});
-  TCustomControl::DragOver(Source, P.x, P.y, State, Accept);
+  TScrollPaint::DragOver(Source, P.x, P.y, DragState, Accept);
 }
 
 void TCustomDrawBox::DragDrop(TObject* Source, int X, int Y) {
   const TCoordPnt P = DeviceToLog(TPoint{X, Y});
-  TCustomControl::DragDrop(Source, P.x, P.y);
+  TScrollPaint::DragDrop(Source, P.x, P.y);
 }
 
 // --- TvxDrawbox ----------------------------------------------------------------------
@@ -507,15 +487,8 @@ void TvxDrawbox::RegisterProperties(vx::plat::TPropertyRegistry<TvxDrawbox>& r) 
   r.Component("DataModule", &TCustomDrawBox::DataModule, &TCustomDrawBox::SetDataModule);
   r.Bool("ScrollAnchor", &TCustomDrawBox::ScrollAnchor, &TCustomDrawBox::SetScrollAnchor, false);
   vx::plat::PublishKeyEvents(r);
-  // What the scrolling box publishes of the platform's control.
-  vx::plat::PublishAlign(r);
-  r.Bool("Enabled", &vx::plat::TControl::Enabled, &vx::plat::TControl::SetEnabled, true);
-  vx::plat::PublishColor(r, vx::plat::clWindow);
-  r.Bool("ParentShowHint", &vx::plat::TControl::ParentShowHint, &vx::plat::TControl::SetParentShowHint, true);
-  r.Bool("ShowHint", &vx::plat::TControl::ShowHint, &vx::plat::TControl::SetShowHint, false);
-  r.Bool("Visible", &vx::plat::TControl::Visible, &vx::plat::TControl::SetVisible, true);
-  vx::plat::PublishEnterExit(r);
-  vx::plat::PublishMouseEvents(r);
+  // The rest (bars, border, AutoScroll, colour, mouse events...) is the
+  // scrolling box's.
 }
 
 TvxDrawbox::TvxDrawbox(TComponent* AOwner) : TCustomDrawBox(AOwner) {}

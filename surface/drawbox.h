@@ -6,6 +6,14 @@
 // Every entry point (paint, mouse, key, MoveObjects) points ActScaleSet at
 // this box's mapping first, so several boxes on one form each draw and
 // hit-test with their own.
+//
+// The box scrolls through its base, the scrolling control: the view
+// operations (drawbox_view.cpp) couple the two scroll bars to the mapping so
+// that on each axis the bar's position always equals the home viewport
+// origin less the current one (FVPHome - FVPOrg). Positions, ranges and
+// steps are 32-bit throughout (no 16-bit thumb positions), so a large
+// drawing scrolls fully by dragging the thumb, and ScrollTo moves any
+// distance in one call.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +21,11 @@
 #include <memory>
 
 #include "foundation/vxtypes.h"
-#include "platform/controls/custom_control.h"
 #include "platform/core/events.h"
 #include "platform/core/properties.h"
 #include "surface/grid.h"
 #include "surface/scale_setting.h"
+#include "surface/scroll_control.h"
 #include "surface/shadows.h"
 
 namespace vx {
@@ -26,16 +34,12 @@ class TvxDataMod;
 class TMouseTool;
 class TvxCreator;
 
-enum TBoxStateItem : std::uint8_t {
-  bsOwnDataMod,   // the box created its store itself and frees it
-  bsNewRange,     // the scroll range must be recomputed
-  bsToolScroll,   // the box is scrolling automatically for a dragging tool
-};
-using TBoxState = vx::plat::TSet<TBoxStateItem, std::uint8_t, bsToolScroll>;
+// The side on which GetSpace adds free room.
+enum TSpaceDir : std::uint8_t { dirLeft, dirTop, dirRight, dirBottom };
 
-// The draw box. Its base is the platform's windowed control for now; the
-// scrolling control (scroll bars, scroll range) slides in underneath it.
-class TCustomDrawBox : public vx::plat::TCustomControl {
+// The draw box: a scrolling, self-painting control whose box state (State,
+// inherited) tracks pending range checks, its own store and tool scrolling.
+class TCustomDrawBox : public TScrollPaint {
   VX_DECLARE_CLASS(TCustomDrawBox)
 public:
   // Publishes nothing beyond the control's bounds; TvxDrawbox publishes the rest.
@@ -73,7 +77,6 @@ public:
   void SetScrollAnchor(bool Value) { FScrollAnchor = Value; }
   TCoordPnt Anchor() const { return FAnchor; }
   void SetAnchor(TCoordPnt Value) { FAnchor = Value; }
-  TBoxState BoxState;
   // True from run-time loading until the first paint.
   bool Initializing = false;
 
@@ -96,7 +99,7 @@ public:
   void RestoreFonts(vx::plat::TComponent* C, bool& Stop);
   // Confines the mouse cursor to the client area, less its last column and
   // row (On), or releases it.
-  void SetClipping(bool On);
+  void SetClipping(bool On = true);
 
   // --- invalidation ---------------------------------------------------------------
   // Repaints the logical rectangle Lim now (erasing it first).
@@ -122,7 +125,8 @@ public:
 
   // --- objects --------------------------------------------------------------------
   // A new object from the creator with that number among the owner's
-  // components; nullptr when no creator has it (callers skip the record).
+  // components; nullptr when no creator has it: callers (undo, paste) skip
+  // the record instead of failing the whole operation.
   TvxObject* CreateObject(std::int16_t ID);
   // Moves the selection by Delta (snapped when the grid captures), each
   // object repainted where it was and where it lands, then unselects all.
@@ -152,14 +156,62 @@ public:
   // The native clipboard format registered when the box was loaded.
   std::int32_t FClipboardFmt = 0;
 
-  void DragOver(vx::plat::TObject* Source, int X, int Y, vx::plat::TDragState State, bool& Accept) override;
+  void DragOver(vx::plat::TObject* Source, int X, int Y, vx::plat::TDragState DragState, bool& Accept) override;
   void DragDrop(vx::plat::TObject* Source, int X, int Y) override;
+
+  // --- view (drawbox_view.cpp) --------------------------------------------------------
+  // Recomputes both scroll ranges from the store's limits, widened by the
+  // blank zone, by the current view and (ScrollAnchor) by Anchor, and moves
+  // the home origin so that the view does not move. Only while AutoScroll
+  // is on and the store holds objects; while objects are dragged
+  // (scMovingObjects) only the store's limits are renewed and bsNewRange
+  // stays. The ranges found are the data ranges a bar falls back to at 0.
+  void CheckScrollRange() override;
+  // One step of the bar's Increment pixels towards that side, so that more
+  // of the drawing there shows. Left/Top: as the bar's line step while its
+  // position allows, and beyond position 0 the range grows on that side by
+  // what is left of the step. Right/Bottom: the range grows with the view
+  // when it passes the end. With the bar not Visible only the origin moves.
+  void LeftScroll();
+  void RightScroll();
+  void TopScroll();
+  void BottomScroll();
+  // Scrolls so that device point P (client pixels) lands on the client
+  // area's reference point Origin names (a corner, or the centre for
+  // Center, halves rounded toward zero). Any distance in one call.
+  void ScrollTo(vx::plat::TPoint P, TOrigin Origin);
+  // ScrollTo for a logical point, converted through the box's mapping.
+  void ScrollTo_Log(TCoordPnt P, TOrigin Origin);
+  // Adds N pixels of free room on one side and repaints everything. Left and
+  // top move the view to the new room's start (position 0), right and bottom
+  // to the far end of the grown range. N below 1 does nothing.
+  void GetSpace(std::int32_t N, TSpaceDir Dir);
+  // V > 0: the mapping's scale (a new range follows at the next paint when
+  // it changed). V <= 0: fits the whole drawing, with the blank zone, centred
+  // into the client area with the bars hidden. Either way the selection is
+  // cleared and the box repainted.
+  void SetScale(double V);
+  // Both bars lose range and position, and the window hides both.
+  void HideScrollBars();
+  // Whether client point P lies in the edge band that scrolls that way
+  // while a tool drags: within 2 pixels of the left / top edge, within 3 of
+  // the right / bottom one.
+  bool LeftCondition(vx::plat::TPoint P) const;
+  bool RightCondition(vx::plat::TPoint P) const;
+  bool TopCondition(vx::plat::TPoint P) const;
+  bool BottomCondition(vx::plat::TPoint P) const;
+  // The automatic scrolling of a drag, from mouse-move with client point P:
+  // while the cursor stays in the band P started in and the active tool
+  // keeps tsCanScroll, the tool's Scroll gets the matching step at most once
+  // per AutoScrollTime ms (mouse-down and mouse-move are ignored meanwhile,
+  // bsToolScroll). The tool's Scroll must let the platform process messages:
+  // the button release that reaches the tool then is what ends a drag.
+  void doToolScroll(vx::plat::TPoint P);
+  // Fires OnResize; renews the cursor confinement while the active tool drags.
+  void Resize() override;
 
 protected:
   void Paint() override;
-  // Recomputes the scroll range from the drawing. Until the box scrolls it
-  // only clears bsNewRange.
-  virtual void CheckScrollRange();
   // First-paint work: Initializing := false, then PredefineObjects.
   virtual void DoInitialize();
   // Fires OnPredefineObjects (the box's cursor kept), then CheckScrollRange.
@@ -188,6 +240,10 @@ protected:
   // The mapping's scale changed: a new scroll range is due, and the box
   // fires OnScaleChange.
   void ScaleChanged(vx::plat::TObject* Sender);
+  // The bar's handling (which moves the pixels), then the mapping's origin
+  // follows the bar: FVPOrg = FVPHome - position.
+  void WMHScroll(vx::plat::TMessage& Message) override;
+  void WMVScroll(vx::plat::TMessage& Message) override;
 
   TMouseTool* FTool = nullptr;  // not owned
   std::unique_ptr<TScaleSetting> FScaleSetting;
@@ -207,6 +263,14 @@ private:
   void RegisterClipboardFormat();
   // Step 7 of loading: an own store when none or a non-empty one is bound.
   void EnsureOwnDataModule();
+  // The scroll steps of one bar: towards the start (left, up) and the end.
+  void ScrollBack(TvxScrollBar& Bar);
+  void ScrollForward(TvxScrollBar& Bar);
+  // The range of one bar from the store's limits (CheckScrollRange):
+  // returns the range and stores the bar's new home coordinate in Home.
+  std::int32_t AxisRange(TScrollBarKind Kind, std::int32_t& Home);
+  // Scrolls by Delta pixels along one bar in one call (ScrollTo).
+  void ScrollAlong(TvxScrollBar& Bar, std::int64_t Delta);
 };
 
 // The published draw box.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/controls/custom_control.h"
 #include "platform/controls/winuser.h"
 #include "platform/gdi/gdi.h"
 
@@ -26,10 +27,7 @@ VX_DEFINE_CLASS(TScrollPaint, TScrollBx)
 
 namespace {
 
-std::int32_t Saturate(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
+std::int32_t Saturate(std::int64_t v) { return ClampToInt32(v); }
 
 // Range * M / D rounded to the nearest, halves away from zero, saturated.
 std::int32_t ScaleRange(std::int32_t Range, int M, int D) {
@@ -63,19 +61,6 @@ TRect SubtractStrip(TRect R, const TRect& Strip) {
   }
   return R;
 }
-
-// Sets a flag for the lifetime of the guard, removing it on every path.
-class StateFlag {
-public:
-  StateFlag(TBoxState& State, TBoxStateItem Flag) : FState(State), FFlag(Flag) { FState += FFlag; }
-  ~StateFlag() { FState -= FFlag; }
-  StateFlag(const StateFlag&) = delete;
-  StateFlag& operator=(const StateFlag&) = delete;
-
-private:
-  TBoxState& FState;
-  TBoxStateItem FFlag;
-};
 
 // Raises a counter for the lifetime of the guard.
 class CountUp {
@@ -325,11 +310,17 @@ void TScrollWinControl::SyncScrollbars(vx::plat::TSize Size, TPoint Pos) {
   UpdateScrollBars();
 }
 
+void TScrollWinControl::SyncDataRanges(vx::plat::TSize Size, TPoint Pos) {
+  FHorzScrollBar->FDataRange = std::max<std::int32_t>(Size.cx, 0);
+  FVertScrollBar->FDataRange = std::max<std::int32_t>(Size.cy, 0);
+  SyncScrollbars(Size, Pos);
+}
+
 void TScrollWinControl::CheckScrollRange() { UpdateScrollBars(); }
 
 void TScrollWinControl::UpdateScrollBars() {
   if (State.Contains(bsUpdateScrollbars) || !HandleAllocated()) return;
-  const StateFlag running(State, bsUpdateScrollbars);
+  const TBoxStateGuard running(State, bsUpdateScrollbars);
   // A bar that shows narrows the other's view, so the bar that needs to be
   // shown is measured last, with the other one as it then is.
   TvxScrollBar* last = nullptr;
@@ -480,28 +471,6 @@ void TScrollBx::CMCtl3DChanged(TMessage& Message) {
 // TScrollPaint
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Binds a canvas to a paint context for one Paint, whatever Paint throws.
-class PaintBinding {
-public:
-  PaintBinding(vx::plat::TCanvas& Canvas, vx::plat::HDC DC) : FCanvas(Canvas) {
-    FCanvas.Lock();
-    FCanvas.SetHandle(DC);
-  }
-  ~PaintBinding() {
-    FCanvas.SetHandle(nullptr);
-    FCanvas.Unlock();
-  }
-  PaintBinding(const PaintBinding&) = delete;
-  PaintBinding& operator=(const PaintBinding&) = delete;
-
-private:
-  vx::plat::TCanvas& FCanvas;
-};
-
-}  // namespace
-
 TScrollPaint::TScrollPaint(vx::plat::TComponent* AOwner)
     : TScrollBx(AOwner), FCanvas(std::make_unique<vx::plat::TControlCanvas>()) {
   FCanvas->SetControl(this);
@@ -511,7 +480,7 @@ TScrollPaint::~TScrollPaint() { FCanvas->SetControl(nullptr); }
 
 void TScrollPaint::PaintWindow(vx::plat::HDC DC) {
   FCanvas->FreeHandle();
-  const PaintBinding binding(*FCanvas, DC);
+  const vx::plat::TCanvasBinding binding(*FCanvas, DC);
   Paint();
 }
 

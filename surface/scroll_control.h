@@ -16,7 +16,9 @@
 // by dragging the thumb.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -41,6 +43,27 @@ enum TBoxStateItem : std::uint8_t {
 // The state flags of a box: a 16-bit set.
 using TBoxState = vx::plat::TSet<TBoxStateItem, std::uint16_t, bsToolScroll>;
 static_assert(sizeof(TBoxState) == 2);
+
+// Sets one box state flag for the lifetime of the guard and removes it on
+// every path, exceptions included.
+class TBoxStateGuard {
+public:
+  TBoxStateGuard(TBoxState& State, TBoxStateItem Flag) : FState(State), FFlag(Flag) { FState += FFlag; }
+  ~TBoxStateGuard() { FState -= FFlag; }
+  TBoxStateGuard(const TBoxStateGuard&) = delete;
+  TBoxStateGuard& operator=(const TBoxStateGuard&) = delete;
+
+private:
+  TBoxState& FState;
+  TBoxStateItem FFlag;
+};
+
+// A 64-bit pixel sum or difference as an Int32, stopping at the type's ends
+// instead of wrapping: positions and ranges far out stay ordered.
+inline std::int32_t ClampToInt32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
 
 // Which window scroll bar a TvxScrollBar drives. One byte.
 enum TScrollBarKind : std::uint8_t { sbHorizontal, sbVertical };
@@ -189,6 +212,10 @@ public:
   // Sets both ranges to Size and both positions to |Pos| directly (the data
   // ranges stay), then UpdateScrollBars. The draw box sets its view with it.
   void SyncScrollbars(vx::plat::TSize Size, vx::plat::TPoint Pos);
+  // SyncScrollbars whose ranges also become the data ranges, the ranges the
+  // bars fall back to at position 0 (the draw box's range check: a range
+  // computed from the drawing must survive a return to the start).
+  void SyncDataRanges(vx::plat::TSize Size, vx::plat::TPoint Pos);
   // Recomputes what the scroll bars show; the draw box overrides it.
   virtual void CheckScrollRange();
   // Hands both bars to the window so that each is shown exactly when needed,

@@ -6,28 +6,6 @@ namespace vx::plat {
 VX_DEFINE_CLASS(TGraphicControl, TControl)
 VX_DEFINE_CLASS(TCustomControl, TWinControl)
 
-namespace {
-
-// Binds a canvas to a paint context for one Paint, whatever Paint throws.
-class PaintBinding {
-public:
-  PaintBinding(TCanvas& canvas, HDC dc) : FCanvas(canvas) {
-    FCanvas.Lock();
-    FCanvas.SetHandle(dc);
-  }
-  ~PaintBinding() {
-    FCanvas.SetHandle(nullptr);
-    FCanvas.Unlock();
-  }
-  PaintBinding(const PaintBinding&) = delete;
-  PaintBinding& operator=(const PaintBinding&) = delete;
-
-private:
-  TCanvas& FCanvas;
-};
-
-}  // namespace
-
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
   FCanvas->SetControl(this);
 }
@@ -38,7 +16,7 @@ void TGraphicControl::WMPaint(TMessage& Message) {
   const HDC dc = reinterpret_cast<HDC>(Message.WParam);
   if (!dc || ComponentState().Contains(csDestroying)) return;
   FCanvas->FreeHandle();
-  PaintBinding binding(*FCanvas, dc);
+  const TCanvasBinding binding(*FCanvas, dc);
   Paint();
 }
 
@@ -50,7 +28,7 @@ TCustomControl::~TCustomControl() { FCanvas->SetControl(nullptr); }
 
 void TCustomControl::PaintWindow(HDC DC) {
   FCanvas->FreeHandle();
-  PaintBinding binding(*FCanvas, DC);
+  const TCanvasBinding binding(*FCanvas, DC);
   Paint();
 }
 

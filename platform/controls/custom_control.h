@@ -11,6 +11,26 @@
 
 namespace vx::plat {
 
+// Binds a canvas to a paint context for the lifetime of the guard: the
+// canvas is locked and takes DC as its handle, and gives it up (unlocked
+// again) on every path, so a Paint that throws leaves no stale handle behind.
+class TCanvasBinding {
+public:
+  TCanvasBinding(TCanvas& Canvas, HDC DC) : FCanvas(Canvas) {
+    FCanvas.Lock();
+    FCanvas.SetHandle(DC);
+  }
+  ~TCanvasBinding() {
+    FCanvas.SetHandle(nullptr);
+    FCanvas.Unlock();
+  }
+  TCanvasBinding(const TCanvasBinding&) = delete;
+  TCanvasBinding& operator=(const TCanvasBinding&) = delete;
+
+private:
+  TCanvas& FCanvas;
+};
+
 class TGraphicControl : public TControl {
   VX_DECLARE_CLASS(TGraphicControl)
 public:

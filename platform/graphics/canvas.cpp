@@ -29,6 +29,11 @@ void TCanvas::SetHandle(HDC value) {
   FState = value ? csHandleValid : 0;
 }
 
+HDC TCanvas::GetPreparedHandle() {
+  RequiredState(csHandleValid | csPenValid | csBrushValid);
+  return FHandle;
+}
+
 void TCanvas::RequiredState(std::uint8_t parts) {
   const std::uint8_t needed = parts & ~FState;
   if (!needed) return;

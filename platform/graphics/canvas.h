@@ -56,6 +56,10 @@ public:
   // the canvas's objects deselected from it). The canvas never deletes it.
   void SetHandle(HDC value);
   bool HandleAllocated() const { return FHandle != nullptr; }
+  // The device context with the canvas's pen (and its mode) and brush
+  // selected, for callers that draw on the context directly (turned shapes
+  // built from polygons); nothing is drawn.
+  HDC GetPreparedHandle();
   // Lets the device context go. A canvas that acquired its context itself (a
   // bitmap's memory context, a control's window context) also releases it;
   // the next drawing call acquires one again through CreateHandle.

@@ -59,6 +59,19 @@ TEST(Canvas, ObjectChangesReachTheDeviceContextOnlyAtTheNextDrawingCall) {
   EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
 }
 
+TEST(Canvas, PreparedHandleCarriesPenModeAndBrushWithoutDrawing) {
+  Sheet sheet(20, 20);
+  TCanvas& c = sheet.canvas();
+  c.GetPen().SetColor(clRed);
+  c.GetPen().SetMode(pmNotXor);
+  c.GetBrush().SetColor(clBlue);
+  HDC dc = c.GetPreparedHandle();
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), c.GetPen().GetHandle());
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), c.GetBrush().GetHandle());
+  EXPECT_EQ(GetROP2(dc), R2_NOTXORPEN);
+  EXPECT_TRUE(sheet.inkColumns(10).empty());
+}
+
 TEST(Canvas, DirectlySelectedFontIsKeptUntilTheCanvasFontChanges) {
   Sheet sheet(300, 60);
   TCanvas& c = sheet.canvas();

@@ -445,7 +445,7 @@ protected:
 TEST_F(RoundTripTest, LoadReplacesTheDrawingAndResolvesSlaveLinks) {
   MakeCurrentDrawing();
   Box->SetMouseFnd(Current[0]);
-  Box->BoxState.Exclude(bsNewRange);
+  Box->State.Exclude(bsNewRange);
   Store->LoadFromStream(&Saved);
 
   EXPECT_EQ(Saved.Remaining(), 0);
@@ -466,7 +466,7 @@ TEST_F(RoundTripTest, LoadReplacesTheDrawingAndResolvesSlaveLinks) {
 
   EXPECT_EQ(Store->MarkCase()->Count(), 0);
   EXPECT_EQ(Box->MouseFnd(), nullptr);
-  EXPECT_TRUE(Box->BoxState.Contains(bsNewRange));
+  EXPECT_TRUE(Box->State.Contains(bsNewRange));
   EXPECT_FALSE(Store->State.Contains(dmLoading));
   EXPECT_EQ(Store->GetLimits(), LimRec(-103, 4, 48, 63));
   EXPECT_EQ(Creators[2]->FGenerator->FInstance, 1);  // the previous drawing is freed

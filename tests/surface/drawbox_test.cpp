@@ -28,7 +28,7 @@ TEST_F(DrawBoxTest, LoadedInstallsItsOwnStoreWhenNoneIsBound) {
   EXPECT_EQ(own->Owner(), s.Form);
   EXPECT_EQ(own->DrawForm(), s.Box);
   EXPECT_FALSE(s.Box->DefDataMod());
-  EXPECT_TRUE(s.Box->BoxState.Contains(bsOwnDataMod));
+  EXPECT_TRUE(s.Box->State.Contains(bsOwnDataMod));
 }
 
 TEST_F(DrawBoxTest, LoadedKeepsABoundEmptyStore) {
@@ -209,6 +209,13 @@ const PlacementCase kPlacements[] = {
     {"TenthMmLeftTop", mm_10, 1, LeftTop, {400, 160, 160, 80}, {150, 60, 210, 90}},
     {"TenthMmLeftBottom", mm_10, 1, LeftBottom, {400, 160, 160, 80}, {150, 210, 210, 240}},
     {"TenthMmRightBottom", mm_10, 1, RightBottom, {400, 160, 160, 80}, {190, 210, 250, 240}},
+    {"TenthMmRightTop", mm_10, 1, RightTop, {400, 160, 160, 80}, {190, 60, 250, 90}},
+    {"TenthMmCenter", mm_10, 1, Center, {400, 160, 160, 80}, {150, 60, 210, 90}},
+    // 1:4 draws 0.09375 pixels per tenth of a millimetre.
+    {"TenthMmQuarterLeftTop", mm_10, 4, LeftTop, {1600, 640, 640, 320}, {150, 60, 210, 90}},
+    {"TenthMmQuarterRightBottom", mm_10, 4, RightBottom, {1600, 640, 640, 320}, {190, 210, 250, 240}},
+    // Millimetres at 1:10: 0.375 pixels per unit as well.
+    {"MmTenthLeftBottom", mm, 10, LeftBottom, {400, 160, 160, 80}, {150, 210, 210, 240}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Origins, DrawBoxPlacement, ::testing::ValuesIn(kPlacements),
@@ -348,7 +355,7 @@ TEST_F(DrawBoxTest, AfterAScaleChangeTheNextPaintAdjustsCreatorsAndObjectsThenCl
   s.Box->ScaleSetting()->SetScale(0.5);
   s.Box->ScaleSetting()->State.Include(scBoundsChanged);
   EXPECT_EQ(sender, s.Box);
-  EXPECT_TRUE(s.Box->BoxState.Contains(bsNewRange));
+  EXPECT_TRUE(s.Box->State.Contains(bsNewRange));
   s.Box->InvalidateBox();
   Host.RunUntilIdle();
 
@@ -358,7 +365,7 @@ TEST_F(DrawBoxTest, AfterAScaleChangeTheNextPaintAdjustsCreatorsAndObjectsThenCl
   EXPECT_FALSE(state.Contains(scChanged));
   EXPECT_FALSE(state.Contains(scFontChanged));
   EXPECT_FALSE(state.Contains(scBoundsChanged));
-  EXPECT_FALSE(s.Box->BoxState.Contains(bsNewRange));
+  EXPECT_FALSE(s.Box->State.Contains(bsNewRange));
   // Drawn at the new scale: (20, 20) is at pixel (10, 10) now, 40 x 20 units cover 20 x 10 pixels.
   EXPECT_EQ(Pixel(s, 12, 12), clRed);
   EXPECT_EQ(Pixel(s, 40, 30), clWhite);
@@ -507,7 +514,7 @@ TEST_F(DrawBoxTest, MouseMovesReachTheToolButNotWhileTheBoxScrollsForIt) {
   EXPECT_EQ(moves.back().P, (TCoordPnt{50, 200}));
 
   s.Other->Calls.clear();
-  s.Box->BoxState.Include(bsToolScroll);
+  s.Box->State.Include(bsToolScroll);
   Host.MoveMouse(s.Box->ClientToScreen(TPoint{60, 100}));
   Host.Click(vx::plat::mbLeft, s.Box->ClientToScreen(TPoint{60, 100}));
   Host.RunUntilIdle();

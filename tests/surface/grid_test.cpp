@@ -233,7 +233,9 @@ TEST(GridDraw, LinesCloserThanAPixelAreThinnedToMultiplesOfTheSpacing) {
     EXPECT_LE(xs.size(), 1126u);  // at most one per pixel of the 1125 the area covers
     for (std::size_t i = 0; i < xs.size(); ++i) {
       EXPECT_EQ(xs[i] % step, 0);
-      if (i > 0) EXPECT_GE(xs[i] - xs[i - 1], 3);
+      if (i > 0) {
+        EXPECT_GE(xs[i] - xs[i - 1], 3);
+      }
     }
   }
 }

@@ -265,6 +265,19 @@ TEST_F(ScrollControlTest, ReturningToPositionZeroRestoresTheDataRange) {
   EXPECT_EQ(box->HorzScrollBar()->DataRange(), 1000);
 }
 
+TEST_F(ScrollControlTest, SyncDataRangesMakesTheRangesTheOnesToFallBackTo) {
+  TDocBox* box = MakeBox();
+  box->HorzScrollBar()->SetRange(1000);
+  box->SyncDataRanges(TSize{1500, 0}, TPoint{700, 0});
+  EXPECT_EQ(box->HorzScrollBar()->Range(), 1500);
+  EXPECT_EQ(box->HorzScrollBar()->DataRange(), 1500);
+  EXPECT_EQ(box->HorzScrollBar()->Position(), 700);
+  box->SyncScrollbars(TSize{1800, 0}, TPoint{1300, 0});  // enlarged by scrolling on
+  box->HorzScrollBar()->SetPosition(0);
+  EXPECT_EQ(box->HorzScrollBar()->Range(), 1500);
+  EXPECT_TRUE(BarShown(box, WS_HSCROLL));
+}
+
 TEST_F(ScrollControlTest, RangesBelowOneBecomeZeroAndResetThePosition) {
   TDocBox* box = MakeBox();
   box->HorzScrollBar()->SetRange(1000);

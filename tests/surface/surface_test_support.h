@@ -131,6 +131,8 @@ struct SceneOptions {
   TOrigin Origin = LeftTop;
   bool BindStore = true;   // a store on the form, bound to the box
   bool DefaultTool = true; // a default tool on the form
+  // No border by default, so that the client area is the box's 400 x 300.
+  TBorderStyle Border = bsNone;
 };
 
 // The components of a scene, all owned by its form.
@@ -163,7 +165,8 @@ protected:
 
   // Builds a shown form at (20, 20) holding, in component order, a creator
   // of red rectangles, a default tool, another tool, a store and a 400 x 300
-  // white draw box "Box1" on the form "Form1", all bound to the box, then
+  // white draw box "Box1" (borderless unless asked) on the form "Form1", all
+  // bound to the box, then
   // lets every component load as reading the form would. Nothing is painted
   // yet.
   Scene MakeScene(const SceneOptions& Options = {}) {
@@ -182,6 +185,7 @@ protected:
     if (Options.BindStore) s.Store = new TvxDataModule(s.Form);
     s.Box = new TvxDrawbox(s.Form);
     s.Box->SetName(u"Box1");
+    s.Box->SetBorderStyle(Options.Border);
     s.Box->SetBounds(10, 10, 400, 300);
     s.Box->SetColor(vx::plat::clWhite);
     s.Box->SetParent(s.Form);
