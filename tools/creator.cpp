@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "objects/pointobj.h"
 #include "objects/vxobject.h"
 #include "platform/controls/cursors.h"
 #include "platform/controls/screen.h"
@@ -225,7 +226,7 @@ void TvxCreator::ObjectSetData(TvxObject* Obj) {
 
 void TvxCreator::SetDefaultData(TvxObject*) {}
 
-TCapClass TvxCreator::DefaultClass() { return &TvxObject::StaticClass(); }
+TCapClass TvxCreator::DefaultClass() { return &TPointObj::StaticClass(); }
 
 TvxObject* TvxCreator::SetNewObj(TCoordPnt) { return nullptr; }
 

@@ -44,9 +44,8 @@ public:
   virtual void ObjectSetData(TvxObject* Obj);
   // Fills a new object's data when the host gives none; the base does nothing.
   virtual void SetDefaultData(TvxObject* Obj);
-  // The class CreateObject makes unless OnObjectSetClass chooses another.
-  // Until point objects exist this is TvxObject itself; point objects then
-  // take its place.
+  // The class CreateObject makes unless OnObjectSetClass chooses another:
+  // TPointObj.
   virtual TCapClass DefaultClass();
   // Creates an object for a click at logical P; the base creates nothing.
   virtual TvxObject* SetNewObj(TCoordPnt P);

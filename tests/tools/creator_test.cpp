@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/pointobj.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/cursors.h"
 #include "platform/core/properties.h"
@@ -155,7 +156,7 @@ TEST_F(CreatorTest, FindCreatorByNumber) {
 TEST_F(CreatorTest, ObjectClassComesFromOnObjectSetClassOrTheDefault) {
   auto* creator = NewCreator<TvxCreator>(u"Creator1");
   EXPECT_EQ(creator->GetObjectClass(), creator->DefaultClass());
-  EXPECT_EQ(creator->DefaultClass(), &TvxObject::StaticClass());
+  EXPECT_EQ(creator->DefaultClass(), &TPointObj::StaticClass());
 
   std::vector<TCapClass> offered;
   creator->OnObjectSetClass = [&](TCapClass& cls) {
@@ -164,7 +165,7 @@ TEST_F(CreatorTest, ObjectClassComesFromOnObjectSetClassOrTheDefault) {
   };
   std::unique_ptr<TvxObject> obj(creator->CreateObject());
   EXPECT_EQ(&obj->ClassType(), &TTestBoxObj::StaticClass());
-  EXPECT_EQ(offered, (std::vector<TCapClass>{&TvxObject::StaticClass()}));
+  EXPECT_EQ(offered, (std::vector<TCapClass>{&TPointObj::StaticClass()}));
   // Made, but not numbered, shown or stored.
   EXPECT_EQ(obj->Tool(), creator);
   EXPECT_EQ(obj->GetObjID(), 0);
@@ -176,7 +177,7 @@ TEST_F(CreatorTest, ObjectClassComesFromOnObjectSetClassOrTheDefault) {
     creator->OnObjectSetClass = [choice](TCapClass& cls) {
       if (!choice) cls = nullptr;
     };
-    EXPECT_EQ(creator->GetObjectClass(), &TvxObject::StaticClass());
+    EXPECT_EQ(creator->GetObjectClass(), &TPointObj::StaticClass());
   }
 }
 
