@@ -184,6 +184,31 @@ bool LineInRect(TCoordPnt P1, TCoordPnt P2, const TLimRec& R) {
   return Xmin < x && x < Xmax;
 }
 
+bool SegmentEntersRect(TCoordPnt P1, TCoordPnt P2, const TLimRec& R) {
+  // Clip the segment to the closed rectangle (Liang-Barsky); the segment
+  // enters the open rectangle exactly when the middle of the clipped part
+  // lies strictly inside (the closed rectangle is convex).
+  const double x1 = P1.x, y1 = P1.y, dx = double(P2.x) - x1, dy = double(P2.y) - y1;
+  double t0 = 0.0, t1 = 1.0;
+  auto clip = [&](double p, double q) {  // keeps the part where p * t <= q
+    if (p == 0.0) return q >= 0.0;
+    const double t = q / p;
+    if (p < 0.0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+    return true;
+  };
+  if (!clip(-dx, x1 - R.Xmin) || !clip(dx, R.Xmax - x1) || !clip(-dy, y1 - R.Ymin) || !clip(dy, R.Ymax - y1))
+    return false;
+  const double tm = (t0 + t1) / 2;
+  const double xm = x1 + tm * dx, ym = y1 + tm * dy;
+  return R.Xmin < xm && xm < R.Xmax && R.Ymin < ym && ym < R.Ymax;
+}
+
 bool PtOnLine(TCoordPnt P, TCoordPnt P1, TCoordPnt P2, std::uint16_t Tol) {
   if (P1.x == P2.x || P1.y == P2.y) {
     // The box is widened in 64 bits so that it cannot wrap near the Int32 ends.

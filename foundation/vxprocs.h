@@ -81,6 +81,19 @@ bool PtInLimits(TCoordPnt P, const TLimRec& L);
 // the object's outer limits first, which keeps the probe near the segment.
 bool LineInRect(TCoordPnt P1, TCoordPnt P2, const TLimRec& R);
 
+// Whether the segment P1-P2 itself passes through the open rectangle R.
+// Unlike LineInRect it also finds a segment that runs exactly through two
+// opposite corners of R (a 45-degree line clicked exactly on it), and it
+// ignores the line beyond the segment's ends.
+bool SegmentEntersRect(TCoordPnt P1, TCoordPnt P2, const TLimRec& R);
+
+// What a click with the probe R hits on the segment P1-P2: LineInRect, or
+// the segment passing through R's inside where LineInRect's strict edge
+// tests miss it.
+inline bool LineHitsProbe(TCoordPnt P1, TCoordPnt P2, const TLimRec& R) {
+  return LineInRect(P1, P2, R) || SegmentEntersRect(P1, P2, R);
+}
+
 // Whether P lies within Tol of the line through P1 and P2. Horizontal and
 // vertical lines (and P1 = P2) test a box around the segment widened by Tol,
 // borders included; oblique lines measure the distance to the infinite line

@@ -391,8 +391,8 @@ bool TPointObj::CheckLineShape(const TLimRec& R) {
   }
   const std::int32_t W = GetWidth();
   const std::int32_t H = GetHeight();
-  if (Generator()->FWidth >= 0 && Generator()->FHeight >= 0) return LineInRect(TCoordPnt{0, 0}, TCoordPnt{W, H}, probe);
-  return LineInRect(TCoordPnt{0, H}, TCoordPnt{W, 0}, probe);
+  if (Generator()->FWidth >= 0 && Generator()->FHeight >= 0) return LineHitsProbe(TCoordPnt{0, 0}, TCoordPnt{W, H}, probe);
+  return LineHitsProbe(TCoordPnt{0, H}, TCoordPnt{W, 0}, probe);
 }
 
 // ---------------------------------------------------------------------------

@@ -276,6 +276,29 @@ TEST(LineInRect, ExtremeCoordinatesDoNotWrap) {
   EXPECT_FALSE(LineInRect({MinInt, 50}, {MaxInt, 50}, LimRec(0, 0, 10, 10)));
 }
 
+TEST(SegmentEntersRect, FindsCornerToCornerSegmentsAndIgnoresTheLineBeyond) {
+  const TLimRec R = LimRec(0, 0, 10, 10);
+  const LineCase table[] = {
+      {"diagonal from corner to corner", {0, 0}, {10, 10}, true},
+      {"long 45-degree line through two corners", {-50, -50}, {50, 50}, true},
+      {"other diagonal", {-5, 15}, {15, -5}, true},
+      {"border to border through the middle", {0, 5}, {10, 5}, true},
+      {"along the top border", {-5, 0}, {15, 0}, false},
+      {"touching one corner only", {-5, 5}, {5, -5}, false},
+      {"beyond an edge, only its line crosses", {20, 15}, {30, 25}, false},
+      {"degenerate inside", {5, 5}, {5, 5}, true},
+      {"degenerate on the border", {0, 5}, {0, 5}, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(SegmentEntersRect(row.P1, row.P2, R), row.expected);
+  }
+  EXPECT_TRUE(SegmentEntersRect({MinInt, MinInt}, {MaxInt, MaxInt}, R));
+  // A click probe centred on a 45-degree line hits it, whichever test finds it.
+  EXPECT_FALSE(LineInRect({0, 0}, {100, 100}, LimRec(47, 47, 53, 53)));
+  EXPECT_TRUE(LineHitsProbe({0, 0}, {100, 100}, LimRec(47, 47, 53, 53)));
+}
+
 // ---------------------------------------------------------------------------
 // PtOnLine
 

@@ -1,6 +1,7 @@
-// Point objects in the object tests' drawing: creators of TPointObj objects
-// with a given shape and size, and a raster view whose mapping puts one
-// logical unit on one pixel, so that pixel checks read logical coordinates.
+// Point and line objects in the object tests' drawing: creators of TPointObj
+// objects with a given shape and size and of TLineObj objects with a given
+// shape, and a raster view whose mapping puts one logical unit on one pixel,
+// so that pixel checks read logical coordinates.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <numbers>
 
 #include "object_fixture.h"
+#include "objects/lineobj.h"
 #include "objects/pointobj.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/brush.h"
@@ -21,6 +23,13 @@ class TPointMaker : public TvxCreator {
 public:
   explicit TPointMaker(vx::plat::TComponent* AOwner) : TvxCreator(AOwner) {}
   TCapClass DefaultClass() override { return &TPointObj::StaticClass(); }
+};
+
+// A creator whose objects are line objects.
+class TLineMaker : public TvxCreator {
+public:
+  explicit TLineMaker(vx::plat::TComponent* AOwner) : TvxCreator(AOwner) {}
+  TCapClass DefaultClass() override { return &TLineObj::StaticClass(); }
 };
 
 // A raster device context of its own with a canvas and a mapping of one
@@ -112,6 +121,33 @@ protected:
     return obj;
   }
 
+  // A line creator bound to the box: the given shape, a black pen of width 1
+  // and a red solid brush.
+  TLineMaker* MakeLines(TShapetype Shape, TGeneratorOptions Options = {}) {
+    auto* creator = new TLineMaker(Form.get());
+    creator->SetDrawForm(Box);
+    TCustomGenerator& g = *creator->FGenerator;
+    g.FShape = Shape;
+    g.FOptions = Options;
+    g.GetPen()->SetColor(vx::plat::clBlack);
+    g.GetPen()->SetWidth(1);
+    g.GetBrush()->SetColor(vx::plat::clRed);
+    g.GetBrush()->SetStyle(vx::plat::bsSolid);
+    creator->Loaded();
+    return creator;
+  }
+
+  // A numbered, visible, stored line from P1 to P2 (SetPos2 as given).
+  TLineObj* AddLine(TvxCreator* Creator, TCoordPnt P1, TCoordPnt P2) {
+    auto* obj = dynamic_cast<TLineObj*>(Creator->CreateObject());
+    EXPECT_NE(obj, nullptr);
+    obj->SetPos(P1);
+    obj->SetPos2(P2);
+    obj->Count();
+    obj->SetVisible(true);
+    Store->Add(obj, Creator->FGenerator->FLayer);
+    return obj;
+  }
 
   // A quarter turn as the angle stores it (1571 thousandths).
   static constexpr std::int16_t Quarter = 1571;
