@@ -350,7 +350,27 @@ void TPointObj::ShowFoundCursor() {
 // ---------------------------------------------------------------------------
 // Hit tests and regions
 
+// An unturned square, circle or round square is drawn s x s (s the smaller
+// side) from the local origin; its region must be that square, not the
+// whole W x H extent, or clicks beside the drawn shape would find it.
+TRegionHandle TPointObj::CreateEqualSidedRgn(TRgnMode Mode) {
+  const std::int32_t s = std::min(GetWidth(), GetHeight());
+  vx::plat::POINT corners[2] = {{0, 0}, {s, s}};
+  if (Mode == rmDev) vx::plat::LPtoDP(ActiveCanvas().GetHandle(), corners, 2);
+  TCoordRect R{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  RectDirection(R);
+  const std::int32_t c = std::min(std::abs(R.Right - R.Left), std::abs(R.Bottom - R.Top)) / std::max(GetDRoundRect(), 1);
+  switch (Generator()->FShape) {
+    case stCircle: return vx::plat::CreateEllipticRgn(R.Left, R.Top, R.Right, R.Bottom);
+    case stRoundSquare: return vx::plat::CreateRoundRectRgn(R.Left, R.Top, R.Right, R.Bottom, c, c);
+    default: return vx::plat::CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+  }
+}
+
 TRegionHandle TPointObj::CreateShapeRgn(TRgnMode Mode) {
+  const TShapetype shape = Generator()->FShape;
+  const bool equalSided = shape == stSquare || shape == stCircle || shape == stRoundSquare;
+  if (!Tool()->OnObjectShapeRgn && !GetRotated() && equalSided) return CreateEqualSidedRgn(Mode);
   if (Tool()->OnObjectShapeRgn || !GetRotated()) return TvxObject::CreateShapeRgn(Mode);
   pPointArray pts = nullptr;
   const std::int32_t n = CreatePolyPntsEx(pts);

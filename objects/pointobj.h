@@ -144,6 +144,8 @@ protected:
   std::int16_t FAlpha = 0;
 
 private:
+  // The region of an unturned square, circle or round square: s x s.
+  TRegionHandle CreateEqualSidedRgn(TRgnMode Mode);
   // The canvas cursor rule of SizingHandles and CheckShape.
   void ShowFoundCursor();
   void ShowCursor(std::int16_t Cursor);

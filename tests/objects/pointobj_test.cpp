@@ -339,13 +339,15 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{stRectangle, true, {{{40, 70}, true}, {{31, 89}, true}, {{60, 60}, false}, {{52, 70}, false}}},
         HitCase{stEllipse, false, {{{70, 60}, true}, {{85, 60}, true}, {{52, 51}, false}, {{88, 68}, false}}},
         HitCase{stEllipse, true, {{{40, 70}, true}, {{31, 52}, false}, {{48, 88}, false}, {{60, 60}, false}}},
-        HitCase{stCircle, false, {{{60, 60}, true}, {{52, 52}, false}, {{95, 60}, false}}},
+        // Equal-sided shapes are drawn 20 x 20: beside them, inside the 40 x 20
+        // extent, nothing is hit.
+        HitCase{stCircle, false, {{{60, 60}, true}, {{52, 52}, false}, {{95, 60}, false}, {{80, 60}, false}}},
         HitCase{stCircle, true, {{{30, 70}, true}, {{15, 70}, true}, {{47, 53}, false}, {{60, 60}, false}}},
-        HitCase{stSquare, false, {{{65, 65}, true}, {{95, 60}, false}}},
+        HitCase{stSquare, false, {{{65, 65}, true}, {{68, 68}, true}, {{95, 60}, false}, {{80, 60}, false}}},
         HitCase{stSquare, true, {{{20, 80}, true}, {{12, 88}, true}, {{60, 60}, false}}},
         HitCase{stRoundRect, false, {{{70, 60}, true}, {{50, 50}, false}, {{89, 69}, false}}},
         HitCase{stRoundRect, true, {{{40, 70}, true}, {{49, 51}, false}, {{30, 89}, false}, {{60, 60}, false}}},
-        HitCase{stRoundSquare, false, {{{60, 60}, true}, {{50, 50}, false}}},
+        HitCase{stRoundSquare, false, {{{60, 60}, true}, {{50, 50}, false}, {{80, 60}, false}}},
         HitCase{stRoundSquare, true, {{{30, 70}, true}, {{11, 89}, false}, {{60, 60}, false}}},
         HitCase{stRegion, false, {{{70, 60}, true}, {{95, 60}, false}}},
         HitCase{stRegion, true, {{{40, 70}, true}, {{60, 60}, false}}},
