@@ -274,6 +274,10 @@ void TCustomDrawBox::Paint() {
     state.Exclude(scBoundsChanged);
   }
   DoAfterPaint();
+  if (FTool) {
+    vx::plat::SetWindowOrgEx(canvas.GetHandle(), 0, 0, nullptr);
+    FTool->BoxPainted();
+  }
   // The contents have been redrawn where they moved. bsUpdateScrollbars is
   // not touched: its guard in UpdateScrollBars removes it on every path, and
   // removing it here, in a paint nested in an update, would allow re-entry.

@@ -96,6 +96,16 @@ void TCustomLines::DrawDynLin() {
   FBandShown = !FBandShown;
 }
 
+void TCustomLines::BoxPainted() {
+  if (!FBandShown || !CanDrawBand()) return;
+  // The canvas is clipped to the repainted part: drawing the band once
+  // puts it back there and leaves it alone everywhere else.
+  vx::plat::TCanvas& canvas = FDrawForm->Canvas();
+  canvas.SetPen(*FDynaLine);
+  canvas.GetBrush().SetStyle(vx::plat::bsClear);
+  DynShape();
+}
+
 void TCustomLines::ShowBand() {
   if (!FBandShown) DrawDynLin();
 }

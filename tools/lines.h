@@ -77,6 +77,8 @@ public:
   // A line in progress is abandoned (its band removed) when the tool ends,
   // so another tool never finds a band on the box; then the tool's Terminate.
   void Terminate() override;
+  // A repaint wiped the band where it painted: the band is drawn there again.
+  void BoxPainted() override;
 
   // Draws the band on the box's canvas with the canvas's current pen: a
   // line from P1 to P2 for stLine, otherwise the outline of the rectangle

@@ -78,6 +78,8 @@ bool TMouseTool::KeyDown(std::uint16_t&, TShiftState) { return false; }
 bool TMouseTool::KeyUp(std::uint16_t&, TShiftState) { return false; }
 void TMouseTool::Scroll(TScrollProc, TCoordPnt) {}
 
+void TMouseTool::BoxPainted() {}
+
 void TMouseTool::SetButton(TControl* C) {
   if (C == FButton) return;
   if (FButton && IsClickButton(FButton)) {

@@ -65,6 +65,12 @@ public:
   virtual bool KeyUp(std::uint16_t& Key, vx::plat::TShiftState Shift);
   // Automatic scroll step while dragging near an edge; the base never scrolls.
   virtual void Scroll(TScrollProc ScrollProc, TCoordPnt P);
+  // The bound box has just repainted part of itself while this tool is
+  // active; the box's canvas is still clipped to that part, with the mapping
+  // applied. A tool that keeps an inverting overlay on screen (a rubber
+  // band) draws it again there, so that removing it later leaves no trace.
+  // The base draws nothing.
+  virtual void BoxPainted();
 
   // The control whose click activates the tool (push, bitmap, speed and tool
   // buttons are wired: OnClick calls Activate with the button as Sender;

@@ -322,6 +322,21 @@ TEST_F(LinesTest, ARightClickDuringALineAbandonsItAndItsBand) {
   EXPECT_TRUE(ChangedPixels().empty());
 }
 
+TEST_F(LinesTest, ARepaintUnderTheBandKeepsItWholeAndItLeavesNoTrace) {
+  auto* lines = ActiveLines();
+  const TPoint a{40, 40}, b{260, 180};
+  Click(a);
+  MoveTo(b);
+  // The window system repaints a part the band crosses (an expose).
+  vx::plat::RECT part{100, 60, 180, 140};
+  vx::plat::InvalidateRect(Box->Handle(), &part, true);
+  Host.RunUntilIdle();
+  ExpectBandBetween(a, b);
+  Click(b, vx::plat::mbRight);
+  EXPECT_FALSE(lines->ToolState.Contains(tsWorking));
+  EXPECT_TRUE(ChangedPixels().empty());
+}
+
 TEST_F(LinesTest, AnotherToolTakingOverDuringALineRemovesTheBand) {
   auto* lines = ActiveLines();
   auto* other = NewTool<TRecordingTool>(u"Other");
