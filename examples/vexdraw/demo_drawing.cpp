@@ -1,0 +1,115 @@
+#include "examples/vexdraw/demo_drawing.h"
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/brush.h"
+#include "platform/graphics/pen.h"
+#include "platform/graphics/picture.h"
+#include "tools/generator.h"
+#include "tools/lines.h"
+#include "tools/points.h"
+
+namespace vx::vexdraw {
+
+namespace {
+
+// The look of every object of one point creator (size in millimetres).
+struct TLook {
+  TShapetype Shape = stRectangle;
+  std::int32_t Width = 10;
+  std::int32_t Height = 10;
+  vx::plat::TColor Pen = vx::plat::clBlack;
+  vx::plat::TColor Brush = vx::plat::clWhite;
+  bool Shadows = false;
+  std::int32_t ZOrder = 0;  // higher lies further back
+};
+
+void SetLook(TCustomGenerator& Gen, const TLook& Look) {
+  Gen.SetShape(Look.Shape);
+  Gen.FWidth = Look.Width;
+  Gen.FHeight = Look.Height;
+  Gen.FzOrder = Look.ZOrder;
+  Gen.GetPen()->SetColor(Look.Pen);
+  Gen.GetBrush()->SetColor(Look.Brush);
+  Gen.GetBrush()->SetStyle(vx::plat::bsSolid);
+  TGeneratorOptions options = Gen.FOptions;
+  if (Look.Shadows)
+    options.Include(goShadows);
+  else
+    options.Exclude(goShadows);
+  Gen.SetOptions(options);
+}
+
+template <class Creator>
+Creator* MakeCreator(vx::plat::TComponent* Owner, TCustomDrawBox* Box, const char16_t* Name) {
+  auto* creator = new Creator(Owner);
+  creator->SetName(Name);
+  creator->SetDrawForm(Box);
+  return creator;
+}
+
+TvxPoints* MakePoints(vx::plat::TComponent* Owner, TCustomDrawBox* Box, const char16_t* Name, const TLook& Look) {
+  auto* creator = MakeCreator<TvxPoints>(Owner, Box, Name);
+  SetLook(*creator->Generator(), Look);
+  return creator;
+}
+
+// The plant picture, stretched into its square and transparent where the
+// picture shows its background; no frame.
+TvxPoints* MakePlants(vx::plat::TComponent* Owner, TCustomDrawBox* Box, const vx::plat::TBitmap& Picture) {
+  auto* creator = MakeCreator<TvxPoints>(Owner, Box, u"Plants");
+  TCustomGenerator& gen = *creator->Generator();
+  gen.SetOptions(TGeneratorOptions{goStretchPicture});
+  vx::plat::TPicture picture;
+  picture.SetGraphic(&Picture);
+  gen.SetPicture(picture);
+  gen.FWidth = kPlantSize;
+  gen.FHeight = kPlantSize;
+  gen.GetBrush()->SetStyle(vx::plat::bsClear);
+  gen.GetPen()->SetStyle(vx::plat::psClear);
+  return creator;
+}
+
+TvxLines* MakeWalls(vx::plat::TComponent* Owner, TCustomDrawBox* Box) {
+  auto* creator = MakeCreator<TvxLines>(Owner, Box, u"Walls");
+  TCustomGenerator& gen = *creator->Generator();
+  gen.GetPen()->SetColor(kWallColor);
+  gen.GetPen()->SetWidth(2);
+  return creator;
+}
+
+}  // namespace
+
+TDemoCreators CreateDemoCreators(vx::plat::TComponent* Owner, TCustomDrawBox* Box, const vx::plat::TBitmap& Picture) {
+  TDemoCreators c;
+  // A higher z-order lies further back: the rooms under everything else.
+  c.Rooms = MakePoints(Owner, Box, u"Rooms", {stRectangle, 120, 80, kOutlineColor, kRoomColor, true, 1});
+  c.Tables = MakePoints(Owner, Box, u"Tables", {stEllipse, 40, 24, kOutlineColor, kTableColor, true, 0});
+  c.Desks = MakePoints(Owner, Box, u"Desks", {stRoundRect, 50, 24, kOutlineColor, kDeskColor, false, 0});
+  c.Lamps = MakePoints(Owner, Box, u"Lamps", {stCircle, 10, 10, kOutlineColor, kLampColor, false, 0});
+  // A lamp sits in the middle of its table.
+  c.Lamps->Generator()->FSlaveX = (40 - 10) / 2;
+  c.Lamps->Generator()->FSlaveY = (24 - 10) / 2;
+  c.Plants = MakePlants(Owner, Box, Picture);
+  c.Walls = MakeWalls(Owner, Box);
+  return c;
+}
+
+std::vector<TvxObject*> TDemoDrawing::All() const {
+  std::vector<TvxObject*> all = Rooms;
+  all.insert(all.end(), Tables.begin(), Tables.end());
+  all.insert(all.end(), Desks.begin(), Desks.end());
+  if (Lamp) all.push_back(Lamp);
+  return all;
+}
+
+TDemoDrawing AddDemoDrawing(const TDemoCreators& Creators) {
+  TDemoDrawing d;
+  for (TCoordPnt p : {TCoordPnt{10, 10}, TCoordPnt{140, 10}, TCoordPnt{10, 100}})
+    d.Rooms.push_back(Creators.Rooms->SetNewObj(p));
+  for (TCoordPnt p : {TCoordPnt{50, 38}, TCoordPnt{180, 38}}) d.Tables.push_back(Creators.Tables->SetNewObj(p));
+  for (TCoordPnt p : {TCoordPnt{30, 130}, TCoordPnt{160, 120}}) d.Desks.push_back(Creators.Desks->SetNewObj(p));
+  d.Lamp = Creators.Lamps->CreateSlave(d.Tables[0]);
+  return d;
+}
+
+}  // namespace vx::vexdraw

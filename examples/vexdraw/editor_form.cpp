@@ -1,0 +1,276 @@
+#include "examples/vexdraw/editor_form.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "examples/vexdraw/demo_picture.h"
+#include "examples/vexdraw/select_tool.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/core/form_stream.h"
+#include "platform/core/unicode.h"
+#include "platform/graphics/bitmap.h"
+#include "store/datamodule.h"
+#include "surface/drawbox.h"
+#include "surface/grid.h"
+#include "surface/scale_setting.h"
+#include "tools/lines.h"
+#include "tools/points.h"
+
+namespace vx::vexdraw {
+
+using vx::plat::String;
+using vx::plat::TShiftState;
+
+VX_DEFINE_CLASS(TEditorForm, TForm)
+
+const char16_t* const TEditorForm::kCaption =
+    u"Vexdraw - pick a tool, click into the drawing, right click ends it; arrows scroll, +/- zoom, 0 fit, "
+    u"Home origin, G grid, Esc quit";
+
+// --- commands -------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::array<std::pair<TEditorCommand, std::string_view>, 10> kCommandNames{{
+    {TEditorCommand::ScrollLeft, "scroll-left"},
+    {TEditorCommand::ScrollRight, "scroll-right"},
+    {TEditorCommand::ScrollUp, "scroll-up"},
+    {TEditorCommand::ScrollDown, "scroll-down"},
+    {TEditorCommand::ZoomIn, "zoom-in"},
+    {TEditorCommand::ZoomOut, "zoom-out"},
+    {TEditorCommand::Fit, "fit"},
+    {TEditorCommand::Home, "home"},
+    {TEditorCommand::ToggleGrid, "grid"},
+    {TEditorCommand::Quit, "quit"},
+}};
+
+}  // namespace
+
+std::optional<TEditorCommand> CommandForKey(std::uint16_t Key, TShiftState Shift) {
+  using namespace vx::plat;
+  if (Shift.Contains(ssCtrl)) {
+    if (Key == 'Q') return TEditorCommand::Quit;
+    return std::nullopt;
+  }
+  switch (Key) {
+    case VK_LEFT: return TEditorCommand::ScrollLeft;
+    case VK_RIGHT: return TEditorCommand::ScrollRight;
+    case VK_UP: return TEditorCommand::ScrollUp;
+    case VK_DOWN: return TEditorCommand::ScrollDown;
+    case VK_HOME: return TEditorCommand::Home;
+    case VK_ESCAPE: return TEditorCommand::Quit;
+    default: return std::nullopt;
+  }
+}
+
+// Zoom, fit and grid come as typed characters, so that '+' works whichever
+// key of the keyboard layout types it (the main keys or the keypad).
+std::optional<TEditorCommand> CommandForChar(char16_t Ch) {
+  switch (Ch) {
+    case u'+':
+    case u'=':  // the unshifted '+' key
+      return TEditorCommand::ZoomIn;
+    case u'-': return TEditorCommand::ZoomOut;
+    case u'0': return TEditorCommand::Fit;
+    case u'g':
+    case u'G': return TEditorCommand::ToggleGrid;
+    default: return std::nullopt;
+  }
+}
+
+std::string_view CommandName(TEditorCommand Command) {
+  for (const auto& [command, name] : kCommandNames)
+    if (command == Command) return name;
+  return {};
+}
+
+std::optional<TEditorCommand> CommandFromName(std::string_view Name) {
+  for (const auto& [command, name] : kCommandNames)
+    if (name == Name) return command;
+  return std::nullopt;
+}
+
+// --- the form -------------------------------------------------------------------------
+
+TEditorForm::TEditorForm(vx::plat::TComponent* AOwner) : TForm(AOwner) {
+  SetName(u"EditorForm");
+  SetCaption(kCaption);
+  SetBounds(40, 40, 780, 560);
+  BuildComponents();
+  // As reading a stored form would: every component's Loaded in component
+  // order (the box sets up its mapping, keeps the empty store bound and
+  // activates the default tool).
+  vx::plat::FinishLoading(this);
+  UpdateStatus();
+}
+
+void TEditorForm::PredefineObjects(vx::plat::TObject*) {
+  FDrawing = AddDemoDrawing(FCreators);
+  UpdateStatus();
+}
+
+void TEditorForm::BuildComponents() {
+  FStatus = new vx::plat::TLabel(this);
+  FStatus->SetName(u"StatusBar");
+  FStatus->SetParent(this);
+  FStatus->SetAutoSize(false);
+  FStatus->SetHeight(20);
+  FStatus->SetAlign(vx::plat::alBottom);
+
+  FToolBar = new TEditorToolBar(this);
+  FToolBar->SetName(u"ToolBar");
+  FToolBar->SetParent(this);
+
+  FStore = new TvxDataModule(this);
+  FStore->SetName(u"Store");
+
+  FBox = new TvxDrawbox(this);
+  FBox->SetName(u"Box");
+  FBox->SetParent(this);
+  FBox->SetAlign(vx::plat::alClient);
+  FBox->SetColor(vx::plat::clWhite);
+  FStore->SetDrawForm(FBox);
+  FBox->SetDataModule(FStore);
+
+  // One logical unit is a millimetre, drawn at its true size; fitting keeps
+  // 5 mm free around the drawing.
+  TScaleSetting& map = *FBox->ScaleSetting();
+  map.SetMinUnit(mm);
+  map.SetMeasure(mm);
+  map.SetRcp_Scale(1);
+  map.SetOrigin(LeftTop);
+  map.SetBlankZone(5);
+
+  // Shadows a little below and right of their objects.
+  FBox->Shadows()->FdX = 2;
+  FBox->Shadows()->FdY = 2;
+
+  TvxGrid& grid = *FBox->Grid();
+  grid.SetIncHorz(10);
+  grid.SetIncVert(10);
+  grid.Pen()->SetColor(vx::plat::RGB(215, 225, 240));
+  grid.SetShowEvery(1);
+
+  // The scroll range follows the drawing (and tools may scroll while dragging).
+  FBox->SetAutoScroll(true);
+  FBox->HorzScrollBar()->SetIncrement(kScrollStep);
+  FBox->VertScrollBar()->SetIncrement(kScrollStep);
+  FBox->OnPredefineObjects = vx::plat::TNotifyEvent(this, &TEditorForm::PredefineObjects);
+  FBox->OnKeyDown = vx::plat::TKeyEvent(this, &TEditorForm::BoxKeyDown);
+  FBox->OnKeyPress = vx::plat::TKeyPressEvent(this, &TEditorForm::BoxKeyPress);
+
+  BuildTools();
+  FocusControl(FBox);
+}
+
+void TEditorForm::BuildTools() {
+  const std::unique_ptr<vx::plat::TBitmap> plant = MakePlantPicture();
+  auto* select = new TSelectTool(this);
+  select->SetName(u"SelectTool");
+  select->SetDrawForm(FBox);
+  FCreators = CreateDemoCreators(this, FBox, *plant);
+  FTools = {select, FCreators.Rooms, FCreators.Tables, FCreators.Desks, FCreators.Plants, FCreators.Walls};
+  for (std::size_t i = 0; i < kEditorToolCount; ++i) {
+    const auto which = static_cast<TEditorTool>(i);
+    FTools[i]->SetButton(FToolBar->AddButton(which, which == TEditorTool::Picture ? plant.get() : nullptr));
+    FTools[i]->OnActivate = vx::plat::TNotifyEvent(this, &TEditorForm::ToolActivated);
+  }
+}
+
+void TEditorForm::ToolActivated(vx::plat::TObject* Sender) {
+  const auto* tool = dynamic_cast<TMouseTool*>(Sender);
+  if (auto* button = tool ? dynamic_cast<vx::plat::TSpeedButton*>(tool->Button()) : nullptr) button->SetDown(true);
+  UpdateStatus();
+}
+
+std::optional<TEditorTool> TEditorForm::ActiveTool() const {
+  const TMouseTool* active = FBox->Tool();
+  for (std::size_t i = 0; i < kEditorToolCount; ++i)
+    if (active && FTools[i] == active) return static_cast<TEditorTool>(i);
+  return std::nullopt;
+}
+
+void TEditorForm::BoxKeyDown(vx::plat::TObject*, std::uint16_t& Key, TShiftState Shift) {
+  if (const auto command = CommandForKey(Key, Shift)) {
+    Key = 0;
+    Execute(*command);
+  }
+}
+
+void TEditorForm::BoxKeyPress(vx::plat::TObject*, char16_t& Key) {
+  if (const auto command = CommandForChar(Key)) {
+    Key = 0;
+    Execute(*command);
+  }
+}
+
+bool TEditorForm::Execute(TEditorCommand Command) {
+  bool changed = true;
+  switch (Command) {
+    case TEditorCommand::ScrollLeft: FBox->LeftScroll(); break;
+    case TEditorCommand::ScrollRight: FBox->RightScroll(); break;
+    case TEditorCommand::ScrollUp: FBox->TopScroll(); break;
+    case TEditorCommand::ScrollDown: FBox->BottomScroll(); break;
+    case TEditorCommand::ZoomIn: changed = ZoomBy(2.0); break;
+    case TEditorCommand::ZoomOut: changed = ZoomBy(0.5); break;
+    case TEditorCommand::Fit: FBox->SetScale(0); break;
+    case TEditorCommand::Home:
+      FBox->ScrollTo_Log(TCoordPnt{0, 0}, FBox->ScaleSetting()->GetOrigin());
+      break;
+    case TEditorCommand::ToggleGrid: FBox->Grid()->SetVisible(!FBox->Grid()->Visible()); break;
+    case TEditorCommand::Quit: Close(); return true;
+  }
+  UpdateStatus();
+  return changed;
+}
+
+bool TEditorForm::ZoomBy(double Factor) {
+  TScaleSetting& map = *FBox->ScaleSetting();
+  const double scale = std::clamp(map.GetScale() * Factor, kMinScale, kMaxScale);
+  if (scale == map.GetScale()) return false;
+  const TCoordPnt centre = FBox->DeviceToLog(TCoordPnt{FBox->ClientWidth() / 2, FBox->ClientHeight() / 2});
+  FBox->SetScale(scale);
+  FBox->ScrollTo_Log(centre, Center);
+  return true;
+}
+
+namespace {
+
+// A ratio term with at most two decimals and no trailing zeros: 2, 1.28.
+String RatioTerm(double Value) {
+  const long hundredths = std::lround(Value * 100);
+  String text = vx::plat::IntToStr(static_cast<int>(hundredths / 100));
+  if (const long rest = hundredths % 100; rest != 0) {
+    text += rest % 10 == 0 ? u"." + vx::plat::IntToStr(static_cast<int>(rest / 10))
+                           : (rest < 10 ? u".0" : u".") + vx::plat::IntToStr(static_cast<int>(rest));
+  }
+  return text;
+}
+
+}  // namespace
+
+String ScaleText(double Scale) {
+  if (!(Scale > 0)) return u"?";
+  return Scale >= 1 ? RatioTerm(Scale) + u":1" : u"1:" + RatioTerm(1 / Scale);
+}
+
+String TEditorForm::StatusText() {
+  const String ratio = ScaleText(FBox->ScaleSetting()->GetScale());
+  const TCoordPnt corner = FBox->DeviceToLog(TCoordPnt{0, 0});
+  return u"Scale " + ratio + u"   view at " + vx::plat::IntToStr(corner.x) + u", " +
+         vx::plat::IntToStr(corner.y) + u" mm   grid " + (FBox->Grid()->Visible() ? u"on" : u"off");
+}
+
+void TEditorForm::UpdateStatus() {
+  // Tools activate while the form is still being built.
+  if (!FStatus || !FBox) return;
+  const std::optional<TEditorTool> tool = ActiveTool();
+  const String toolText = tool ? String(u"   tool: ") + ToolCaption(*tool) : String();
+  FStatus->SetCaption(u"  " + StatusText() + toolText +
+                      u"      arrows scroll   +/- zoom   0 fit   Home origin   G grid   Esc quit");
+}
+
+}  // namespace vx::vexdraw

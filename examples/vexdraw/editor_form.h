@@ -1,0 +1,131 @@
+// TEditorForm: the main window of the demo program. A tool bar runs along
+// the top, a draw box fills the client area below it down to a one-line
+// status bar; a store, the default (select) tool and the demo creators sit
+// on the form beside them, all owned by the form and loaded as a host form
+// is loaded. A small floor plan is made in code when the box first paints
+// (until then Drawing() is empty).
+//
+// The tool bar's buttons activate the tools: select (the default tool,
+// active at the start and after a right click), rectangle, ellipse, round
+// rectangle and picture (one object per left click), and line (press, drag,
+// release - or click, move, click). The active tool's button is down.
+//
+// The keyboard drives the view (the draw box hands its keys to the form):
+//   arrows  scroll          + -   zoom in / out (about the window's centre)
+//   0       fit the drawing Home  the drawing's origin to the window's corner
+//   G       grid on / off   Esc, Ctrl+Q  close the window
+// Every key names an editor command, so a script can run the same commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include <array>
+
+#include "examples/vexdraw/demo_drawing.h"
+#include "examples/vexdraw/tool_bar.h"
+#include "platform/controls/forms.h"
+#include "platform/core/unicode.h"
+
+namespace vx::plat {
+class TLabel;
+}  // namespace vx::plat
+
+namespace vx {
+class TvxDrawbox;
+class TvxDataModule;
+class TMouseTool;
+}  // namespace vx
+
+namespace vx::vexdraw {
+
+// What the user can ask of the editor.
+enum class TEditorCommand : std::uint8_t {
+  ScrollLeft,   // show more of the drawing on the left
+  ScrollRight,  // ... on the right
+  ScrollUp,     // ... above
+  ScrollDown,   // ... below
+  ZoomIn,       // twice the scale
+  ZoomOut,      // half the scale
+  Fit,          // the whole drawing in the window
+  Home,         // the drawing's origin to the window's origin corner
+  ToggleGrid,   // show or hide the grid
+  Quit,         // close the window
+};
+
+// The command a key press (virtual key with modifiers) or a typed character
+// stands for; none for any other.
+std::optional<TEditorCommand> CommandForKey(std::uint16_t Key, vx::plat::TShiftState Shift);
+std::optional<TEditorCommand> CommandForChar(char16_t Ch);
+// The command's name as a script would write it ("scroll-left", "zoom-in",
+// ...), and back (none for an unknown name).
+std::string_view CommandName(TEditorCommand Command);
+std::optional<TEditorCommand> CommandFromName(std::string_view Name);
+
+// A scale as a drawing states it: "1:1", "2:1", "1:2.5", "1:1.28" (at most
+// two decimals, on the side of the larger term).
+vx::plat::String ScaleText(double Scale);
+
+class TEditorForm : public vx::plat::TForm {
+  VX_DECLARE_CLASS(TEditorForm)
+public:
+  // Scale limits of the zoom commands: a logical unit (1 mm) is drawn
+  // between 1/64 and 32 times its true size.
+  static constexpr double kMinScale = 1.0 / 64;
+  static constexpr double kMaxScale = 32.0;
+  // Pixels one scroll command moves the view.
+  static constexpr std::int32_t kScrollStep = 40;
+  // The caption: the program's name and its keys.
+  static const char16_t* const kCaption;
+
+  // Builds the window and loads its components (the select tool becomes
+  // active); the demo drawing follows at the first paint.
+  explicit TEditorForm(vx::plat::TComponent* AOwner);
+
+  TvxDrawbox* Box() const { return FBox; }
+  TvxDataModule* Store() const { return FStore; }
+  vx::plat::TLabel* StatusBar() const { return FStatus; }
+  TEditorToolBar* ToolBar() const { return FToolBar; }
+  const TDemoCreators& Creators() const { return FCreators; }
+  // The tool behind a tool bar button.
+  TMouseTool* Tool(TEditorTool Which) const { return FTools[static_cast<std::size_t>(Which)]; }
+  // Which of the editor's tools is the box's active tool; none when the box
+  // has another or none.
+  std::optional<TEditorTool> ActiveTool() const;
+
+  const TDemoDrawing& Drawing() const { return FDrawing; }
+
+  // Carries out a command; the status bar follows. False when the command
+  // changed nothing (a zoom beyond the scale limits).
+  bool Execute(TEditorCommand Command);
+  // The status bar's text: scale, the logical point at the window's origin
+  // corner, grid state.
+  vx::plat::String StatusText();
+
+private:
+  void BuildComponents();
+  void BuildTools();
+  // A tool became active (by its button, by a right click that returns to
+  // the default tool, or in code): its button goes down, the others up.
+  void ToolActivated(vx::plat::TObject* Sender);
+  // The box's first paint asks for the drawing's fixed objects: the demo
+  // drawing is made there, and the box fits its scroll range to it.
+  void PredefineObjects(vx::plat::TObject* Sender);
+  void BoxKeyDown(vx::plat::TObject* Sender, std::uint16_t& Key, vx::plat::TShiftState Shift);
+  void BoxKeyPress(vx::plat::TObject* Sender, char16_t& Key);
+  // Multiplies the scale by Factor (within the limits), keeping the logical
+  // point at the centre of the window where it is.
+  bool ZoomBy(double Factor);
+  void UpdateStatus();
+
+  TvxDrawbox* FBox = nullptr;
+  TvxDataModule* FStore = nullptr;
+  vx::plat::TLabel* FStatus = nullptr;
+  TEditorToolBar* FToolBar = nullptr;
+  std::array<TMouseTool*, kEditorToolCount> FTools{};
+  TDemoCreators FCreators;
+  TDemoDrawing FDrawing;
+};
+
+}  // namespace vx::vexdraw

@@ -1,0 +1,346 @@
+#include "examples/vexdraw/script.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <functional>
+
+#include "platform/core/unicode.h"
+
+namespace vx::vexdraw {
+
+using vx::plat::TShiftState;
+
+namespace {
+
+// Points further out than this cannot be on any window; a wait longer than
+// a minute is a mistake, not a pause.
+constexpr int kMaxCoordinate = 100000;
+constexpr int kMaxWait = 60000;
+// A script is a page of text; a larger file is the wrong file.
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+
+std::string Lower(std::string_view S) {
+  std::string out(S);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r'; }
+
+std::string_view Trim(std::string_view S) {
+  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
+  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
+  return S;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view S) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < S.size()) {
+    while (i < S.size() && IsBlank(S[i])) ++i;
+    const std::size_t start = i;
+    while (i < S.size() && !IsBlank(S[i])) ++i;
+    if (i > start) words.push_back(S.substr(start, i - start));
+  }
+  return words;
+}
+
+// A line being read; a method that finds a mistake throws it as a string.
+struct TLineReader {
+  std::vector<std::string_view> Words;  // the step's own word first
+
+  int Integer(std::size_t Index, int Min, int Max) const {
+    const std::string_view word = Words[Index];
+    std::string_view digits = word;
+    if (digits.size() > 1 && digits.front() == '+') digits.remove_prefix(1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc::invalid_argument || end != digits.data() + digits.size())
+      throw "'" + std::string(word) + "' is not a whole number";
+    if (ec == std::errc::result_out_of_range || value < Min || value > Max)
+      throw "'" + std::string(word) + "' is out of range (" + std::to_string(Min) + " to " + std::to_string(Max) + ")";
+    return value;
+  }
+  vx::plat::TPoint Point(std::size_t Index) const {
+    return vx::plat::TPoint{Integer(Index, -kMaxCoordinate, kMaxCoordinate),
+                            Integer(Index + 1, -kMaxCoordinate, kMaxCoordinate)};
+  }
+};
+
+vx::plat::TMouseButton ButtonFromName(std::string_view Name) {
+  const std::string name = Lower(Name);
+  if (name == "left") return vx::plat::mbLeft;
+  if (name == "right") return vx::plat::mbRight;
+  if (name == "middle") return vx::plat::mbMiddle;
+  throw "unknown mouse button '" + std::string(Name) + "' (left, right or middle)";
+}
+
+std::string ToolList() {
+  std::string list;
+  for (std::size_t i = 0; i < kEditorToolCount; ++i)
+    list += (i ? ", " : "") + std::string(ToolName(static_cast<TEditorTool>(i)));
+  return list;
+}
+
+std::string CommandList() {
+  std::string list;
+  for (int i = 0; i <= static_cast<int>(TEditorCommand::Quit); ++i)
+    list += (i ? ", " : "") + std::string(CommandName(static_cast<TEditorCommand>(i)));
+  return list;
+}
+
+// One kind of step: its keyword, the words after it, and how it is read.
+struct TStepSyntax {
+  std::string_view Keyword;
+  std::string_view Arguments;  // as the usage shows them; empty: none
+  std::size_t Count;           // words after the keyword
+  std::function<void(const TLineReader&, TScriptStep&)> Read;
+};
+
+const std::array<TStepSyntax, 12>& Syntax() {
+  using A = TScriptAction;
+  static const std::array<TStepSyntax, 12> syntax{{
+      {"move", "X Y", 2, [](const TLineReader& r, TScriptStep& s) {
+         s.Action = A::Move;
+         s.At = r.Point(1);
+       }},
+      {"down", "BUTTON X Y", 3,
+       [](const TLineReader& r, TScriptStep& s) {
+         s.Action = A::Down;
+         s.Button = ButtonFromName(r.Words[1]);
+         s.At = r.Point(2);
+       }},
+      {"up", "BUTTON X Y", 3,
+       [](const TLineReader& r, TScriptStep& s) {
+         s.Action = A::Up;
+         s.Button = ButtonFromName(r.Words[1]);
+         s.At = r.Point(2);
+       }},
+      {"click", "X Y", 2, [](const TLineReader& r, TScriptStep& s) {
+         s.Action = A::Click;
+         s.At = r.Point(1);
+       }},
+      {"dblclick", "X Y", 2,
+       [](const TLineReader& r, TScriptStep& s) {
+         s.Action = A::DoubleClick;
+         s.At = r.Point(1);
+       }},
+      {"rclick", "X Y", 2, [](const TLineReader& r, TScriptStep& s) {
+         s.Action = A::RightClick;
+         s.At = r.Point(1);
+       }},
+      {"drag", "X1 Y1 X2 Y2", 4,
+       [](const TLineReader& r, TScriptStep& s) {
+         s.Action = A::Drag;
+         s.At = r.Point(1);
+         s.To = r.Point(3);
+       }},
+      {"key", "NAME", 1,
+       [](const TLineReader& r, TScriptStep& s) {
+         const auto key = KeyFromName(r.Words[1]);
+         if (!key) throw "unknown key '" + std::string(r.Words[1]) + "'";
+         s.Action = A::Key;
+         s.Key = key->Key;
+         s.Shift = key->Shift;
+         s.Char = key->Char;
+       }},
+      {"char", "C", 1, nullptr},  // read from the raw line: the character may be '#'
+      {"tool", "NAME", 1,
+       [](const TLineReader& r, TScriptStep& s) {
+         const auto tool = ToolFromName(Lower(r.Words[1]));
+         if (!tool) throw "unknown tool '" + std::string(r.Words[1]) + "' (" + ToolList() + ")";
+         s.Action = A::Tool;
+         s.Tool = *tool;
+       }},
+      {"command", "NAME", 1,
+       [](const TLineReader& r, TScriptStep& s) {
+         const auto command = CommandFromName(Lower(r.Words[1]));
+         if (!command) throw "unknown command '" + std::string(r.Words[1]) + "' (" + CommandList() + ")";
+         s.Action = A::Command;
+         s.Command = *command;
+       }},
+      {"wait", "MS", 1,
+       [](const TLineReader& r, TScriptStep& s) {
+         s.Action = A::Wait;
+         s.Milliseconds = static_cast<std::uint32_t>(r.Integer(1, 0, kMaxWait));
+       }},
+  }};
+  return syntax;
+}
+
+const TStepSyntax* FindSyntax(std::string_view Keyword) {
+  const std::string keyword = Lower(Keyword);
+  for (const TStepSyntax& s : Syntax())
+    if (s.Keyword == keyword) return &s;
+  return nullptr;
+}
+
+std::string StepList() {
+  std::string list;
+  for (const TStepSyntax& s : Syntax()) list += (list.empty() ? "" : ", ") + std::string(s.Keyword);
+  return list;
+}
+
+// 'char C': the one character after the keyword, written in UTF-8.
+char16_t ReadChar(std::string_view Line) {
+  const std::size_t blank = std::min(Line.find_first_of(" \t"), Line.size());
+  const vx::plat::String text = vx::plat::Utf8ToString(Trim(Line.substr(blank)));
+  if (text.size() != 1) throw std::string("'char' takes exactly one character (use 'key space' for a space)");
+  return text[0];
+}
+
+// The step of one non-blank, non-comment line; throws the mistake.
+TScriptStep ReadStep(std::string_view Line, int Number) {
+  TLineReader reader{SplitWords(Line)};
+  const TStepSyntax* syntax = FindSyntax(reader.Words[0]);
+  if (!syntax) throw "unknown step '" + std::string(reader.Words[0]) + "' (" + StepList() + ")";
+  TScriptStep step;
+  step.Line = Number;
+  if (!syntax->Read) {
+    step.Action = TScriptAction::Char;
+    step.Char = ReadChar(Line);
+    return step;
+  }
+  if (reader.Words.size() != syntax->Count + 1)
+    throw "'" + std::string(syntax->Keyword) + "' expects: " + std::string(syntax->Keyword) + " " +
+        std::string(syntax->Arguments);
+  syntax->Read(reader, step);
+  return step;
+}
+
+// --- key names -------------------------------------------------------------------------
+
+struct TNamedKey {
+  std::string_view Name;
+  std::uint16_t Key;
+  char16_t Char;  // typed without ctrl and alt
+};
+
+constexpr std::array<TNamedKey, 20> kNamedKeys{{
+    {"left", vx::plat::VK_LEFT, 0},       {"right", vx::plat::VK_RIGHT, 0},     {"up", vx::plat::VK_UP, 0},
+    {"down", vx::plat::VK_DOWN, 0},       {"home", vx::plat::VK_HOME, 0},       {"end", vx::plat::VK_END, 0},
+    {"pageup", vx::plat::VK_PRIOR, 0},    {"pagedown", vx::plat::VK_NEXT, 0},   {"insert", vx::plat::VK_INSERT, 0},
+    {"delete", vx::plat::VK_DELETE, 0},   {"backspace", vx::plat::VK_BACK, u'\b'}, {"tab", vx::plat::VK_TAB, u'\t'},
+    {"enter", vx::plat::VK_RETURN, u'\r'}, {"escape", vx::plat::VK_ESCAPE, u'\x1b'}, {"esc", vx::plat::VK_ESCAPE, u'\x1b'},
+    {"space", vx::plat::VK_SPACE, u' '},  {"plus", vx::plat::VK_ADD, u'+'},     {"minus", vx::plat::VK_SUBTRACT, u'-'},
+    {"return", vx::plat::VK_RETURN, u'\r'}, {"del", vx::plat::VK_DELETE, 0},
+}};
+
+// The key of a name without modifiers: named keys, a-z, 0-9, f1-f12.
+std::optional<TNamedKey> PlainKey(std::string_view Name) {
+  for (const TNamedKey& k : kNamedKeys)
+    if (k.Name == Name) return k;
+  if (Name.size() == 1 && Name[0] >= 'a' && Name[0] <= 'z')
+    return TNamedKey{Name, static_cast<std::uint16_t>(Name[0] - 'a' + 'A'), static_cast<char16_t>(Name[0])};
+  if (Name.size() == 1 && Name[0] >= '0' && Name[0] <= '9')
+    return TNamedKey{Name, static_cast<std::uint16_t>(Name[0]), static_cast<char16_t>(Name[0])};
+  if (Name.size() >= 2 && Name[0] == 'f') {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(Name.data() + 1, Name.data() + Name.size(), n);
+    if (ec == std::errc() && end == Name.data() + Name.size() && n >= 1 && n <= 12)
+      return TNamedKey{Name, static_cast<std::uint16_t>(vx::plat::VK_F1 + n - 1), 0};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TScriptKey> KeyFromName(std::string_view Name) {
+  std::string rest = Lower(Name);
+  TScriptKey key;
+  // Modifiers come first, each once: shift+, ctrl+, alt+.
+  const std::pair<std::string_view, vx::plat::TShiftStateItem> modifiers[] = {
+      {"shift+", vx::plat::ssShift}, {"ctrl+", vx::plat::ssCtrl}, {"alt+", vx::plat::ssAlt}};
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& [prefix, item] : modifiers) {
+      if (rest.starts_with(prefix) && rest.size() > prefix.size()) {
+        if (key.Shift.Contains(item)) return std::nullopt;
+        key.Shift.Include(item);
+        rest.erase(0, prefix.size());
+        found = true;
+      }
+    }
+  }
+  const auto plain = PlainKey(rest);
+  if (!plain) return std::nullopt;
+  key.Key = plain->Key;
+  if (!key.Shift.Contains(vx::plat::ssCtrl) && !key.Shift.Contains(vx::plat::ssAlt)) {
+    key.Char = plain->Char;
+    const bool letter = key.Char >= u'a' && key.Char <= u'z';
+    if (letter && key.Shift.Contains(vx::plat::ssShift)) key.Char = static_cast<char16_t>(key.Char - u'a' + u'A');
+    // Shifted digits type symbols that depend on the keyboard layout.
+    if (key.Char >= u'0' && key.Char <= u'9' && key.Shift.Contains(vx::plat::ssShift)) key.Char = 0;
+  }
+  return key;
+}
+
+std::string TScriptError::Text() const {
+  return Line > 0 ? "line " + std::to_string(Line) + ": " + Message : Message;
+}
+
+std::optional<std::vector<TScriptStep>> ParseScript(std::string_view Text, std::vector<TScriptError>& Errors) {
+  std::vector<TScriptStep> steps;
+  const std::size_t errorsBefore = Errors.size();
+  int number = 0;
+  std::size_t start = 0;
+  while (start <= Text.size()) {
+    const std::size_t end = std::min(Text.find('\n', start), Text.size());
+    const std::string_view line = Trim(Text.substr(start, end - start));
+    ++number;
+    start = end + 1;
+    if (line.empty() || line.front() == '#') continue;
+    try {
+      steps.push_back(ReadStep(line, number));
+    } catch (const std::string& message) {
+      Errors.push_back(TScriptError{number, message});
+    }
+  }
+  if (Errors.size() != errorsBefore) return std::nullopt;
+  return steps;
+}
+
+std::optional<std::vector<TScriptStep>> ReadScriptFile(const std::string& FileName,
+                                                       std::vector<TScriptError>& Errors) {
+  std::ifstream in(FileName, std::ios::binary);
+  std::string text;
+  if (in) {
+    text.resize(kMaxScriptBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  if (!in && !in.eof()) {
+    Errors.push_back(TScriptError{0, "cannot read the script '" + FileName + "'"});
+    return std::nullopt;
+  }
+  if (text.size() > kMaxScriptBytes) {
+    Errors.push_back(TScriptError{0, "the script '" + FileName + "' is larger than 1 MB; is it the right file?"});
+    return std::nullopt;
+  }
+  return ParseScript(text, Errors);
+}
+
+std::string ScriptHelp() {
+  return "Script steps (one a line; '#' starts a comment line; X Y are pixels of the\n"
+         "window's client area, (0, 0) at its top-left corner, the tool bar included):\n"
+         "  move X Y              move the mouse (a held button drags)\n"
+         "  down BUTTON X Y       press BUTTON (left, right, middle) at X Y\n"
+         "  up BUTTON X Y         release it\n"
+         "  click X Y             left click         dblclick X Y   left double click\n"
+         "  rclick X Y            right click        drag X1 Y1 X2 Y2   left press, move, release\n"
+         "  key NAME              press a key: a-z 0-9 f1-f12 left right up down home end\n"
+         "                        pageup pagedown insert delete backspace tab enter escape\n"
+         "                        space plus minus, with shift+ ctrl+ alt+ before it\n"
+         "  char C                type the character C\n"
+         "  tool NAME             click a tool's button:\n"
+         "                        " + ToolList() + "\n"
+         "  command NAME          run an editor command:\n"
+         "                        " + CommandList() + "\n"
+         "  wait MS               let MS milliseconds (0 to 60000) pass\n"
+         "Two clicks within 500 ms and 4 pixels of each other make a double click.\n";
+}
+
+}  // namespace vx::vexdraw

@@ -1,0 +1,102 @@
+// Scripts of mouse and key input that vexdraw replays on the headless host
+// (--script FILE). One step a line; blank lines and lines starting with '#'
+// are skipped; words are separated by spaces or tabs; keywords, buttons, keys
+// and names may be written in any case. Points are window client pixels:
+// (0, 0) is the top-left pixel below the editor's caption, so a script
+// reaches the tool bar as well as the drawing.
+//
+//   move X Y              the mouse moves to (X, Y) (a left button held drags)
+//   down BUTTON X Y       BUTTON (left, right or middle) goes down at (X, Y)
+//   up BUTTON X Y         ... and up again
+//   click X Y             a left click: down and up at (X, Y)
+//   dblclick X Y          a left double click
+//   rclick X Y            a right click
+//   drag X1 Y1 X2 Y2      left down at (X1, Y1), four moves to (X2, Y2), up there
+//   key NAME              a key pressed and released, with the character it
+//                         types: a-z, 0-9, f1-f12, left, right, up, down, home,
+//                         end, pageup, pagedown, insert, delete, backspace, tab,
+//                         enter, escape, space, plus, minus; modifiers before
+//                         it: shift+g, ctrl+q, ctrl+shift+a (with ctrl or alt
+//                         no character is typed)
+//   char C                the character C typed alone (char +, char 0)
+//   tool NAME             a click on the tool bar button of a tool: select,
+//                         rectangle, ellipse, roundrect, picture, line (never
+//                         taken as half of a double click)
+//   command NAME          an editor command by name (zoom-in, fit, grid, ...)
+//   wait MS               MS milliseconds pass (0 to 60000); timers that fall
+//                         due run
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "examples/vexdraw/editor_form.h"
+#include "examples/vexdraw/tool_bar.h"
+#include "platform/controls/messages.h"
+#include "platform/core/types.h"
+
+namespace vx::vexdraw {
+
+enum class TScriptAction : std::uint8_t {
+  Move,
+  Down,
+  Up,
+  Click,
+  DoubleClick,
+  RightClick,
+  Drag,
+  Key,
+  Char,
+  Tool,
+  Command,
+  Wait,
+};
+
+// One line of a script. Only the fields of its action mean anything.
+struct TScriptStep {
+  int Line = 0;  // 1-based line of the script it came from
+  TScriptAction Action = TScriptAction::Move;
+  vx::plat::TMouseButton Button = vx::plat::mbLeft;  // Down, Up
+  vx::plat::TPoint At{};                             // every mouse action (client pixels)
+  vx::plat::TPoint To{};                             // Drag: where the drag ends
+  std::uint16_t Key = 0;                             // Key: the virtual key
+  vx::plat::TShiftState Shift;                       // Key: the modifiers held
+  char16_t Char = 0;  // Key: the character it types (0: none); Char: the character
+  TEditorTool Tool = TEditorTool::Select;
+  TEditorCommand Command = TEditorCommand::Fit;
+  std::uint32_t Milliseconds = 0;  // Wait
+};
+
+// A mistake in a script: the line (0 for the file as a whole) and what is wrong.
+struct TScriptError {
+  int Line = 0;
+  std::string Message;
+  // "line 3: unknown step 'clik' ..." (just the message for line 0).
+  std::string Text() const;
+};
+
+// The steps of a whole script, or none when a line is wrong: then Errors
+// holds one entry for every wrong line, in line order.
+std::optional<std::vector<TScriptStep>> ParseScript(std::string_view Text, std::vector<TScriptError>& Errors);
+
+// Reads and parses the script file FileName ("cannot read the script ..."
+// as a line-0 error when it cannot be read).
+std::optional<std::vector<TScriptStep>> ReadScriptFile(const std::string& FileName,
+                                                       std::vector<TScriptError>& Errors);
+
+// The key a key name stands for (modifiers and all), and the character it
+// types; none for an unknown name.
+struct TScriptKey {
+  std::uint16_t Key = 0;
+  vx::plat::TShiftState Shift;
+  char16_t Char = 0;
+};
+std::optional<TScriptKey> KeyFromName(std::string_view Name);
+
+// The script format as the usage text explains it.
+std::string ScriptHelp();
+
+}  // namespace vx::vexdraw

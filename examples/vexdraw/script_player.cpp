@@ -1,0 +1,154 @@
+#include "examples/vexdraw/script_player.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "examples/vexdraw/editor_form.h"
+#include "examples/vexdraw/tool_bar.h"
+#include "surface/drawbox.h"
+#include "tools/mousetool.h"
+#include "platform/core/unicode.h"
+#include "platform/controls/winuser.h"
+#include "platform/host/headless.h"
+
+namespace vx::vexdraw {
+
+using vx::plat::TPoint;
+
+namespace {
+
+bool Inside(const TEditorForm& Form, TPoint P) {
+  return P.x >= 0 && P.y >= 0 && P.x < Form.ClientWidth() && P.y < Form.ClientHeight();
+}
+
+// The first point of Step that lies outside Form's client area, written out.
+std::optional<std::string> PointOutside(const TEditorForm& Form, const TScriptStep& Step) {
+  std::vector<TPoint> points;
+  switch (Step.Action) {
+    case TScriptAction::Drag: points = {Step.At, Step.To}; break;
+    case TScriptAction::Move:
+    case TScriptAction::Down:
+    case TScriptAction::Up:
+    case TScriptAction::Click:
+    case TScriptAction::DoubleClick:
+    case TScriptAction::RightClick: points = {Step.At}; break;
+    default: break;
+  }
+  for (TPoint p : points)
+    if (!Inside(Form, p))
+      return "the point " + std::to_string(p.x) + " " + std::to_string(p.y) +
+             " lies outside the window's client area (0 0 to " + std::to_string(Form.ClientWidth() - 1) + " " +
+             std::to_string(Form.ClientHeight() - 1) + ")";
+  return std::nullopt;
+}
+
+// The screen point of the middle of Tool's button.
+TPoint ToolButtonCentre(const TEditorForm& Form, TEditorTool Tool) {
+  const vx::plat::TControl* button = Form.ToolBar()->Button(Tool);
+  return button->ClientToScreen(TPoint{button->Width() / 2, button->Height() / 2});
+}
+
+// The point where the mouse rests after Step, in window client pixels;
+// none for a step that does not move it.
+std::optional<TPoint> RestingPoint(const TScriptStep& Step) {
+  switch (Step.Action) {
+    case TScriptAction::Drag: return Step.To;
+    case TScriptAction::Move:
+    case TScriptAction::Down:
+    case TScriptAction::Up:
+    case TScriptAction::Click:
+    case TScriptAction::DoubleClick:
+    case TScriptAction::RightClick: return Step.At;
+    default: return std::nullopt;
+  }
+}
+
+// While a tool drags (a line being drawn), the mouse is held inside the
+// drawing, and where it rests on the drawing's edge the view scrolls for as
+// long as it stays there. A person moves the mouse on; a script step cannot
+// until the step is over, so the replay would never end. Such a step is
+// refused instead (with what to do about it).
+std::optional<std::string> EndlessScrollRisk(const TEditorForm& Form, const TScriptStep& Step) {
+  const TvxDrawbox& box = *Form.Box();
+  const TMouseTool* tool = box.Tool();
+  if (!tool || !box.AutoScroll() || !tool->ToolState.Contains(tsCanScroll)) return std::nullopt;
+  if (Step.Action == TScriptAction::Tool)
+    return std::string(
+        "the tool bar cannot be reached while a line is being drawn (the mouse is held inside the "
+        "drawing); end the line first with rclick");
+  const std::optional<TPoint> rest = RestingPoint(Step);
+  if (!rest) return std::nullopt;
+  const TPoint p = box.ScreenToClient(Form.ClientToScreen(*rest));
+  const vx::plat::TRect client = box.ClientRect();
+  if (p.x < client.Left || p.y < client.Top || p.x >= client.Right || p.y >= client.Bottom)
+    return "the point " + std::to_string(rest->x) + " " + std::to_string(rest->y) +
+           " lies outside the drawing, which the mouse cannot leave while a line is being drawn; "
+           "end the line first with rclick";
+  if (box.LeftCondition(p) || box.RightCondition(p) || box.TopCondition(p) || box.BottomCondition(p))
+    return "the point " + std::to_string(rest->x) + " " + std::to_string(rest->y) +
+           " lies on the edge of the drawing while a line is being drawn, where the view would scroll "
+           "without end; keep the mouse 3 pixels inside the drawing, or end the line first with rclick";
+  return std::nullopt;
+}
+
+// Queues the input of one step on the host.
+void Inject(TEditorForm& Form, const TScriptStep& Step) {
+  vx::plat::THeadlessHost& host = vx::plat::HeadlessHost();
+  const TPoint at = Form.ClientToScreen(Step.At);
+  switch (Step.Action) {
+    case TScriptAction::Move: host.MoveMouse(at); break;
+    case TScriptAction::Down: host.PressButton(Step.Button, at); break;
+    case TScriptAction::Up: host.ReleaseButton(Step.Button, at); break;
+    case TScriptAction::Click: host.Click(vx::plat::mbLeft, at); break;
+    case TScriptAction::DoubleClick: host.DoubleClick(vx::plat::mbLeft, at); break;
+    case TScriptAction::RightClick: host.Click(vx::plat::mbRight, at); break;
+    case TScriptAction::Drag: host.Drag(vx::plat::mbLeft, at, Form.ClientToScreen(Step.To)); break;
+    case TScriptAction::Key: host.TypeKey(Step.Key, Step.Char, Step.Shift); break;
+    case TScriptAction::Char: host.TypeText(vx::plat::String(1, Step.Char)); break;
+    case TScriptAction::Tool:
+      // Picking a tool is one deliberate click: never the second half of a
+      // double click on the button picked just before.
+      host.AdvanceClock(vx::plat::kDoubleClickTime + 1);
+      host.Click(vx::plat::mbLeft, ToolButtonCentre(Form, Step.Tool));
+      break;
+    case TScriptAction::Command: Form.Execute(Step.Command); break;
+    case TScriptAction::Wait: host.AdvanceClock(Step.Milliseconds); break;
+  }
+}
+
+}  // namespace
+
+bool PlayScript(TEditorForm& Form, const std::vector<TScriptStep>& Steps, std::vector<TScriptError>& Errors) {
+  for (const TScriptStep& step : Steps) {
+    if (const auto outside = PointOutside(Form, step)) {
+      Errors.push_back(TScriptError{step.Line, *outside});
+      return false;
+    }
+  }
+  vx::plat::THeadlessHost& host = vx::plat::HeadlessHost();
+  int closedBy = 0;
+  for (const TScriptStep& step : Steps) {
+    if (closedBy) {
+      Errors.push_back(TScriptError{step.Line, "the editor window was closed by line " + std::to_string(closedBy)});
+      return false;
+    }
+    if (const auto risk = EndlessScrollRisk(Form, step)) {
+      Errors.push_back(TScriptError{step.Line, *risk});
+      return false;
+    }
+    const std::size_t messagesBefore = host.ShownMessages().size();
+    Inject(Form, step);
+    host.RunUntilIdle();
+    // An error inside a message handler reaches the user as a message box.
+    if (host.ShownMessages().size() > messagesBefore) {
+      Errors.push_back(TScriptError{
+          step.Line, "the editor reported an error: " + vx::plat::StringToUtf8(host.ShownMessages().back())});
+      return false;
+    }
+    if (!Form.Visible()) closedBy = step.Line;
+  }
+  return true;
+}
+
+}  // namespace vx::vexdraw

@@ -1,0 +1,27 @@
+// Replaying a script (examples/vexdraw/script.h) into the editor's window:
+// every step becomes input injected on the headless host at the screen
+// point of its window client point, and the host handles it (and what it
+// causes: paints, timers) before the next step.
+#pragma once
+
+#include <vector>
+
+#include "examples/vexdraw/script.h"
+
+namespace vx::vexdraw {
+
+class TEditorForm;
+
+// Replays Steps into Form's window. Before the first step runs, every
+// point is checked to lie in the window's client area; a step that would
+// land outside it stops the replay before it starts. While running, these
+// end it before their step runs: a step after the window was closed, and
+// while a line is being drawn (the mouse is then held inside the drawing)
+// a tool pick or a mouse point outside the drawing or on its edge, where the
+// view would scroll for as long as the mouse rests there - for ever in a
+// script. An error the editor reported while handling a step ends it after
+// the step. False with one error in Errors (with the step's line) when the
+// replay stopped.
+bool PlayScript(TEditorForm& Form, const std::vector<TScriptStep>& Steps, std::vector<TScriptError>& Errors);
+
+}  // namespace vx::vexdraw

@@ -1,0 +1,1176 @@
+// The demo program: its editor window driven in-process on the headless
+// host (drawing, screenshot, keys that scroll, zoom, fit, go home, toggle
+// the grid and quit), its tool bar and tools, scripts of mouse and key
+// steps (parsing and replay), its command line, and the program itself run
+// as a user runs it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "examples/vexdraw/command_line.h"
+#include "examples/vexdraw/demo_drawing.h"
+#include "examples/vexdraw/editor_app.h"
+#include "examples/vexdraw/demo_picture.h"
+#include "examples/vexdraw/editor_form.h"
+#include "examples/vexdraw/script.h"
+#include "examples/vexdraw/script_player.h"
+#include "examples/vexdraw/tool_bar.h"
+#include "objects/lineobj.h"
+#include "objects/pointobj.h"
+#include "objects/vxobject.h"
+#include "platform/controls/messages.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/controls/winuser.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/host/headless.h"
+#include "platform/imaging/image.h"
+#include "platform/imaging/png.h"
+#include "store/datamodule.h"
+#include "surface/drawbox.h"
+#include "surface/grid.h"
+#include "surface/scale_setting.h"
+#include "tools/lines.h"
+#include "tools/points.h"
+
+namespace vx::vexdraw {
+namespace {
+
+namespace fs = std::filesystem;
+using vx::plat::TColor;
+using vx::plat::TPoint;
+using vx::plat::TShiftState;
+
+constexpr TColor kGridColor = vx::plat::RGB(215, 225, 240);
+
+// The screen colour of a picture's pixel.
+TColor ColorOf(std::uint32_t Pixel) {
+  namespace im = vx::plat::imaging;
+  return vx::plat::RGB(im::PixelRed(Pixel), im::PixelGreen(Pixel), im::PixelBlue(Pixel));
+}
+
+// A file name in the test's temporary folder, removed with the fixture.
+class TempFile {
+public:
+  explicit TempFile(const std::string& Name)
+      : FPath(fs::temp_directory_path() / (std::to_string(::getpid()) + "_" + Name)) {
+    fs::remove(FPath);
+  }
+  ~TempFile() { fs::remove(FPath); }
+  std::string Path() const { return FPath.string(); }
+
+private:
+  fs::path FPath;
+};
+
+// The editor shown on the headless host and painted once.
+class EditorTest : public ::testing::Test {
+protected:
+  vx::plat::THeadlessHost& Host = vx::plat::HeadlessHost();
+  std::unique_ptr<TEditorForm> Form;
+
+  void SetUp() override {
+    Host.SetClockStep(0);
+    Host.MoveMouse(TPoint{1000, 740});  // away from the window
+    Form = std::make_unique<TEditorForm>(nullptr);
+    Form->Show();
+    Host.RunUntilIdle();
+  }
+  void TearDown() override {
+    Form.reset();
+    Host.RunUntilIdle();
+    Host.SetClockStep(1);
+  }
+
+  TvxDrawbox& Box() { return *Form->Box(); }
+  // The client pixel of a logical point, and the screen colour there.
+  TCoordPnt Device(TCoordPnt P) { return Box().LogToDevice(P); }
+  TColor ColorAtDevice(TCoordPnt D) {
+    const TPoint s = Box().ClientToScreen(TPoint{D.x, D.y});
+    return Host.ScreenPixel(s.x, s.y);
+  }
+  TColor ColorAt(TCoordPnt P) { return ColorAtDevice(Device(P)); }
+  static TCoordPnt Centre(TvxObject* Obj) {
+    const TLimRec l = Obj->GetLimits();
+    return TCoordPnt{(l.Xmin + l.Xmax) / 2, (l.Ymin + l.Ymax) / 2};
+  }
+  // Pixels of Color along the client row through logical P.
+  int RunOfColor(TCoordPnt P, TColor Color) {
+    const TCoordPnt d = Device(P);
+    int count = 0;
+    for (int x = 0; x < Box().ClientWidth(); ++x)
+      if (ColorAtDevice(TCoordPnt{x, d.y}) == Color) ++count;
+    return count;
+  }
+  void Type(std::uint16_t Key, char16_t Ch = 0, TShiftState Shift = {}) {
+    Host.TypeKey(Key, Ch, Shift);
+    Host.RunUntilIdle();
+  }
+};
+
+TEST_F(EditorTest, FirstPaintMakesTheDemoDrawingOfEightObjectsWithALampOnTheFirstTable) {
+  const TDemoDrawing& d = Form->Drawing();
+  ASSERT_EQ(d.All().size(), 8u);
+  EXPECT_EQ(Form->Store()->GetCount(), 8);
+  EXPECT_EQ(Box().DataModule(), Form->Store());  // the form's store stays bound
+  ASSERT_NE(d.Lamp, nullptr);
+  EXPECT_TRUE(d.Lamp->State.Contains(isSlave));
+  EXPECT_EQ(d.Lamp->GetMaster(), d.Tables[0]);
+  EXPECT_EQ(Centre(d.Lamp), Centre(d.Tables[0]));
+  EXPECT_TRUE(Box().Grid()->Visible());
+  EXPECT_TRUE(Box().Focused());
+  EXPECT_EQ(Form->Caption(), vx::plat::String(TEditorForm::kCaption));
+}
+
+TEST_F(EditorTest, ObjectsShowInTheirColoursWhereTheMappingPutsThem) {
+  const TDemoDrawing& d = Form->Drawing();
+  struct Probe {
+    const char* What;
+    TCoordPnt At;  // logical, mm
+    TColor Expected;
+  };
+  const Probe probes[] = {
+      {"room A inside", {20, 20}, kRoomColor},
+      {"table 0 left of its lamp", {55, 50}, kTableColor},
+      {"lamp centre", Centre(d.Lamp), kLampColor},
+      {"room A shadow below its bottom edge", {60, 91}, vx::plat::RGB(128, 128, 128)},
+      {"grid line x = 0", {0, 95}, kGridColor},
+      {"paper between the rooms", {135, 95}, vx::plat::clWhite},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(ColorAt(p.At), p.Expected) << p.What;
+  // Millimetres at their true size on the 96 pixels-per-inch screen, which
+  // the mapping takes as 3750 pixels per metre.
+  EXPECT_EQ(Box().ScaleSetting()->GetPixPerM(), 3750);
+  EXPECT_EQ(Device(TCoordPnt{100, 200}), (TCoordPnt{375, 750}));
+}
+
+TEST_F(EditorTest, ScreenshotIsThePngOfTheWindowAsShown) {
+  TempFile file("editor.png");
+  SaveWindowPicture(*Form, file.Path());
+  const auto image = vx::plat::imaging::ReadPngFile(file.Path());
+  vx::plat::RECT frame;
+  ASSERT_TRUE(vx::plat::GetWindowRect(Form->Handle(), &frame));
+  ASSERT_EQ(image.Width, frame.Right - frame.Left);
+  ASSERT_EQ(image.Height, frame.Bottom - frame.Top);
+  const TCoordPnt lamp = Device(Centre(Form->Drawing().Lamp));
+  const TPoint onScreen = Box().ClientToScreen(TPoint{lamp.x, lamp.y});
+  EXPECT_EQ(ColorOf(image.Pixel(onScreen.x - frame.Left, onScreen.y - frame.Top)), kLampColor);
+  // Every pixel of the picture is the screen's.
+  int differing = 0;
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x)
+      if (ColorOf(image.Pixel(x, y)) != Host.ScreenPixel(frame.Left + x, frame.Top + y)) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+struct ScrollCase {
+  const char* Name;
+  std::uint16_t Key;
+  int Dx, Dy;  // how the picture moves, in pixels
+};
+
+class EditorScrollTest : public EditorTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(EditorScrollTest, ArrowKeyMovesThePictureOneStepTheOtherWay) {
+  const ScrollCase& c = GetParam();
+  const TCoordPnt lamp = Centre(Form->Drawing().Lamp);
+  const TCoordPnt before = Device(lamp);
+  ASSERT_EQ(ColorAtDevice(before), kLampColor);
+  Type(c.Key);
+  const TCoordPnt after = Device(lamp);
+  EXPECT_EQ(after.x - before.x, c.Dx);
+  EXPECT_EQ(after.y - before.y, c.Dy);
+  // The pixels moved with the mapping: the lamp is where it now maps, and
+  // gone from where it was (a step is wider than the lamp).
+  EXPECT_EQ(ColorAtDevice(after), kLampColor);
+  EXPECT_NE(ColorAtDevice(before), kLampColor);
+}
+
+constexpr int kStep = TEditorForm::kScrollStep;
+INSTANTIATE_TEST_SUITE_P(Keys, EditorScrollTest,
+                         ::testing::Values(ScrollCase{"Left", vx::plat::VK_LEFT, kStep, 0},
+                                           ScrollCase{"Right", vx::plat::VK_RIGHT, -kStep, 0},
+                                           ScrollCase{"Up", vx::plat::VK_UP, 0, kStep},
+                                           ScrollCase{"Down", vx::plat::VK_DOWN, 0, -kStep}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct ZoomCase {
+  const char* Name;
+  char16_t Ch;
+  std::uint16_t Key;
+  double Factor;
+};
+
+class EditorZoomTest : public EditorTest, public ::testing::WithParamInterface<ZoomCase> {};
+
+TEST_P(EditorZoomTest, ZoomKeyScalesTheDrawingAboutTheWindowCentre) {
+  const ZoomCase& c = GetParam();
+  const TCoordPnt centre{Box().ClientWidth() / 2, Box().ClientHeight() / 2};
+  const TCoordPnt centreLog = Box().DeviceToLog(centre);
+  const TCoordPnt lamp = Centre(Form->Drawing().Lamp);
+  const int lampBefore = RunOfColor(lamp, kLampColor);
+  ASSERT_GT(lampBefore, 30);  // 10 mm less its outline
+
+  Type(c.Key, c.Ch);
+
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), c.Factor);
+  const int lampAfter = RunOfColor(lamp, kLampColor);
+  EXPECT_NEAR(lampAfter, lampBefore * c.Factor, 3) << "the lamp's width on screen follows the scale";
+  const TCoordPnt kept = Device(centreLog);
+  EXPECT_NEAR(kept.x, centre.x, 2);
+  EXPECT_NEAR(kept.y, centre.y, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EditorZoomTest,
+                         ::testing::Values(ZoomCase{"Plus", u'+', vx::plat::VK_ADD, 2.0},
+                                           ZoomCase{"EqualsKeyOfPlus", u'=', vx::plat::VK_OEM_PLUS, 2.0},
+                                           ZoomCase{"Minus", u'-', vx::plat::VK_SUBTRACT, 0.5}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorTest, ZoomStopsAtTheScaleLimits) {
+  int steps = 0;
+  while (Form->Execute(TEditorCommand::ZoomIn)) ASSERT_LT(++steps, 20);
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), TEditorForm::kMaxScale);
+  steps = 0;
+  while (Form->Execute(TEditorCommand::ZoomOut)) ASSERT_LT(++steps, 40);
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), TEditorForm::kMinScale);
+}
+
+TEST_F(EditorTest, ZeroFitsTheWholeDrawingWithoutScrollBars) {
+  Type(u'0', u'0');
+  Host.RunUntilIdle();
+  const auto style = static_cast<vx::plat::DWORD>(vx::plat::GetWindowLongPtrW(Box().Handle(), vx::plat::GWL_STYLE));
+  EXPECT_EQ(style & (vx::plat::WS_HSCROLL | vx::plat::WS_VSCROLL), 0u);
+  const double fitted = Box().ScaleSetting()->GetScale();
+  EXPECT_LT(fitted, 1.0);
+  EXPECT_NE(Form->StatusText().find(u"Scale " + ScaleText(fitted)), vx::plat::String::npos);
+  EXPECT_NE(ScaleText(fitted), vx::plat::String(u"1:1"));
+  for (TvxObject* obj : Form->Drawing().All()) {
+    const TLimRec l = obj->GetLimits();
+    for (TCoordPnt corner : {TCoordPnt{l.Xmin, l.Ymin}, TCoordPnt{l.Xmax, l.Ymax}}) {
+      const TCoordPnt d = Device(corner);
+      EXPECT_GE(d.x, 0);
+      EXPECT_GE(d.y, 0);
+      EXPECT_LE(d.x, Box().ClientWidth());
+      EXPECT_LE(d.y, Box().ClientHeight());
+    }
+  }
+  // Every object shows: its centre has its creator's colour (the lamp
+  // covers its table's centre).
+  EXPECT_EQ(ColorAt(Centre(Form->Drawing().Lamp)), kLampColor);
+  EXPECT_EQ(ColorAt(Centre(Form->Drawing().Tables[1])), kTableColor);
+  for (TvxObject* desk : Form->Drawing().Desks) EXPECT_EQ(ColorAt(Centre(desk)), kDeskColor);
+}
+
+TEST_F(EditorTest, HomeBringsTheDrawingOriginBackToTheWindowCorner) {
+  for (int i = 0; i < 3; ++i) Type(vx::plat::VK_RIGHT);
+  Type(vx::plat::VK_DOWN);
+  ASSERT_NE(Device(TCoordPnt{0, 0}), (TCoordPnt{0, 0}));
+  Type(vx::plat::VK_HOME);
+  EXPECT_EQ(Device(TCoordPnt{0, 0}), (TCoordPnt{0, 0}));
+  EXPECT_EQ(ColorAt(TCoordPnt{20, 20}), kRoomColor);
+}
+
+TEST_F(EditorTest, GKeyHidesAndShowsTheGrid) {
+  const TCoordPnt onLine{0, 95};
+  ASSERT_EQ(ColorAt(onLine), kGridColor);
+  Type('G', u'g');
+  EXPECT_FALSE(Box().Grid()->Visible());
+  EXPECT_EQ(ColorAt(onLine), vx::plat::clWhite);
+  EXPECT_NE(Form->StatusText().find(u"grid off"), vx::plat::String::npos);
+  Type('G', u'G', TShiftState{vx::plat::ssShift});
+  EXPECT_TRUE(Box().Grid()->Visible());
+  EXPECT_EQ(ColorAt(onLine), kGridColor);
+}
+
+TEST_F(EditorTest, StatusBarShowsScaleViewAndGrid) {
+  EXPECT_EQ(Form->StatusText(), vx::plat::String(u"Scale 1:1   view at 0, 0 mm   grid on"));
+  Type(vx::plat::VK_ADD, u'+');
+  EXPECT_NE(Form->StatusText().find(u"Scale 2:1"), vx::plat::String::npos);
+  Type(vx::plat::VK_SUBTRACT, u'-');
+  Type(vx::plat::VK_SUBTRACT, u'-');
+  EXPECT_NE(Form->StatusText().find(u"Scale 1:2"), vx::plat::String::npos);
+  EXPECT_NE(Form->StatusBar()->Caption().find(u"Scale 1:2"), vx::plat::String::npos);
+}
+
+struct QuitCase {
+  const char* Name;
+  std::uint16_t Key;
+  TShiftState Shift;
+};
+
+class EditorQuitTest : public EditorTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(EditorQuitTest, KeyClosesTheWindow) {
+  ASSERT_TRUE(Form->Visible());
+  Type(GetParam().Key, 0, GetParam().Shift);
+  EXPECT_FALSE(Form->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EditorQuitTest,
+                         ::testing::Values(QuitCase{"Escape", vx::plat::VK_ESCAPE, {}},
+                                           QuitCase{"CtrlQ", 'Q', TShiftState{vx::plat::ssCtrl}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorTest, PlainQAndOtherKeysLeaveTheViewAlone) {
+  const TCoordPnt before = Device(TCoordPnt{0, 0});
+  Type('Q', u'q');
+  Type(vx::plat::VK_F1);
+  Type('X', u'x');
+  EXPECT_TRUE(Form->Visible());
+  EXPECT_EQ(Device(TCoordPnt{0, 0}), before);
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), 1.0);
+}
+
+TEST(EditorStatus, ScaleTextStatesTheRatioWithTheLargerTermFirstOrLast) {
+  const std::pair<double, const char16_t*> cases[] = {
+      {1.0, u"1:1"},   {2.0, u"2:1"},   {32.0, u"32:1"},        {0.5, u"1:2"},         {1.0 / 64, u"1:64"},
+      {0.4, u"1:2.5"}, {1.25, u"1.25:1"}, {1 / 1.28, u"1:1.28"}, {1 / 1.05, u"1:1.05"}, {1 / 1.999, u"1:2"},
+  };
+  for (const auto& [scale, text] : cases) EXPECT_EQ(ScaleText(scale), vx::plat::String(text)) << scale;
+}
+
+// --- key and name tables ---------------------------------------------------------------
+
+TEST(EditorCommands, KeysAndCharactersMapToCommands) {
+  using vx::plat::ssCtrl;
+  using vx::plat::ssShift;
+  struct KeyCase {
+    std::uint16_t Key;
+    TShiftState Shift;
+    std::optional<TEditorCommand> Expected;
+  };
+  const KeyCase keys[] = {
+      {vx::plat::VK_LEFT, {}, TEditorCommand::ScrollLeft},  {vx::plat::VK_RIGHT, {}, TEditorCommand::ScrollRight},
+      {vx::plat::VK_UP, {}, TEditorCommand::ScrollUp},      {vx::plat::VK_DOWN, {}, TEditorCommand::ScrollDown},
+      {vx::plat::VK_HOME, {}, TEditorCommand::Home},        {vx::plat::VK_ESCAPE, {}, TEditorCommand::Quit},
+      {'Q', TShiftState{ssCtrl}, TEditorCommand::Quit},     {'Q', {}, std::nullopt},
+      {vx::plat::VK_LEFT, TShiftState{ssCtrl}, std::nullopt}, {vx::plat::VK_ADD, {}, std::nullopt},
+      {vx::plat::VK_HOME, TShiftState{ssShift}, TEditorCommand::Home},
+  };
+  for (const KeyCase& k : keys) EXPECT_EQ(CommandForKey(k.Key, k.Shift), k.Expected) << "key " << k.Key;
+
+  const std::pair<char16_t, std::optional<TEditorCommand>> chars[] = {
+      {u'+', TEditorCommand::ZoomIn},     {u'=', TEditorCommand::ZoomIn},     {u'-', TEditorCommand::ZoomOut},
+      {u'0', TEditorCommand::Fit},        {u'g', TEditorCommand::ToggleGrid}, {u'G', TEditorCommand::ToggleGrid},
+      {u'q', std::nullopt},               {u'1', std::nullopt},               {u'\x1b', std::nullopt},
+  };
+  for (const auto& [ch, expected] : chars) EXPECT_EQ(CommandForChar(ch), expected) << "char " << int(ch);
+}
+
+TEST(EditorCommands, EveryCommandHasADistinctNameThatReadsBack) {
+  std::vector<std::string_view> names;
+  for (int i = 0; i <= static_cast<int>(TEditorCommand::Quit); ++i) {
+    const auto command = static_cast<TEditorCommand>(i);
+    const std::string_view name = CommandName(command);
+    ASSERT_FALSE(name.empty()) << i;
+    EXPECT_EQ(CommandFromName(name), command);
+    for (std::string_view other : names) EXPECT_NE(name, other);
+    names.push_back(name);
+  }
+  EXPECT_EQ(CommandFromName("zoom-in"), TEditorCommand::ZoomIn);
+  EXPECT_EQ(CommandFromName("Zoom-In"), std::nullopt);
+  EXPECT_EQ(CommandFromName(""), std::nullopt);
+}
+
+// --- the drawing's objects ------------------------------------------------------------------
+
+TEST_F(EditorTest, TheDrawingIsMadeOfTheLibrarysPointObjectsByItsPointCreators) {
+  const TDemoDrawing& d = Form->Drawing();
+  const TDemoCreators& c = Form->Creators();
+  for (TvxObject* obj : d.All()) {
+    EXPECT_NE(dynamic_cast<TPointObj*>(obj), nullptr);
+    EXPECT_NE(dynamic_cast<TvxPoints*>(obj->Tool()), nullptr);
+  }
+  for (TvxObject* room : d.Rooms) EXPECT_EQ(room->Tool(), c.Rooms);
+  for (TvxObject* table : d.Tables) EXPECT_EQ(table->Tool(), c.Tables);
+  for (TvxObject* desk : d.Desks) EXPECT_EQ(desk->Tool(), c.Desks);
+  EXPECT_EQ(d.Lamp->Tool(), c.Lamps);
+  // Placed as clicks place them: the click point is the object's corner.
+  EXPECT_EQ(d.Rooms[1]->GetPos(), (TCoordPnt{140, 10}));
+  EXPECT_EQ(d.Rooms[1]->GetLimits(), (TLimRec{140, 10, 260, 90}));
+}
+
+TEST(DemoPicture, PlantIsASixteenPixelSquareOnItsTransparentBackground) {
+  const auto plant = MakePlantPicture();
+  ASSERT_EQ(plant->GetWidth(), kPlantPictureSize);
+  ASSERT_EQ(plant->GetHeight(), kPlantPictureSize);
+  EXPECT_EQ(plant->GetPixel(0, 0), kPlantBackground);  // the transparent colour
+  EXPECT_EQ(plant->GetPixel(8, 8), kLeafColor);
+  EXPECT_EQ(plant->GetPixel(8, 12), kPotColor);
+  EXPECT_EQ(plant->GetPixel(8, 9), kPotRimColor);
+}
+
+// --- the tool bar ----------------------------------------------------------------------------
+
+TCoordPnt Offset(TCoordPnt P, TCoordPnt By) { return TCoordPnt{P.x + By.x, P.y + By.y}; }
+// A point as a script writes it.
+std::string At(TPoint P) { return std::to_string(P.x) + " " + std::to_string(P.y); }
+
+// The editor with helpers to click its tool bar, replay scripts and find
+// the objects they make.
+class EditorToolsTest : public EditorTest {
+protected:
+  TToolGlyphButton* ButtonOf(TEditorTool Tool) { return Form->ToolBar()->Button(Tool); }
+  void ClickButton(TEditorTool Tool) {
+    Host.AdvanceClock(vx::plat::kDoubleClickTime + 1);  // a click of its own
+    const TToolGlyphButton* b = ButtonOf(Tool);
+    Host.Click(vx::plat::mbLeft, b->ClientToScreen(TPoint{b->Width() / 2, b->Height() / 2}));
+    Host.RunUntilIdle();
+  }
+  // The window client pixel where logical P shows.
+  TPoint FormPoint(TCoordPnt P) {
+    const TCoordPnt d = Device(P);
+    return Form->ScreenToClient(Box().ClientToScreen(TPoint{d.x, d.y}));
+  }
+  // The logical point a click at the window client pixel C stands for.
+  TCoordPnt LogicalAt(TPoint C) {
+    const TPoint b = Box().ScreenToClient(Form->ClientToScreen(C));
+    return Box().DeviceToLog(TCoordPnt{b.x, b.y});
+  }
+  // Parses and replays Script; a failure is reported with its errors.
+  ::testing::AssertionResult Play(const std::string& Script) {
+    std::vector<TScriptError> errors;
+    const auto steps = ParseScript(Script, errors);
+    if (steps && PlayScript(*Form, *steps, errors)) return ::testing::AssertionSuccess();
+    std::string text;
+    for (const TScriptError& e : errors) text += e.Text() + "\n";
+    return ::testing::AssertionFailure() << text;
+  }
+  std::vector<TvxObject*> StoredObjects() {
+    std::vector<TvxObject*> all;
+    Form->Store()->AllObjects(TAllObjectsProc([&all](TvxObject* Obj, void*) { all.push_back(Obj); }), nullptr);
+    return all;
+  }
+  // The objects stored now that were not in Before.
+  std::vector<TvxObject*> NewObjects(const std::vector<TvxObject*>& Before) {
+    std::vector<TvxObject*> made;
+    for (TvxObject* obj : StoredObjects())
+      if (std::find(Before.begin(), Before.end(), obj) == Before.end()) made.push_back(obj);
+    return made;
+  }
+  // The colour in the window's saved picture where logical P shows.
+  TColor PictureColorAt(TCoordPnt P) {
+    TempFile file("tools.png");
+    SaveWindowPicture(*Form, file.Path());
+    const auto image = vx::plat::imaging::ReadPngFile(file.Path());
+    vx::plat::RECT frame;
+    vx::plat::GetWindowRect(Form->Handle(), &frame);
+    const TCoordPnt d = Device(P);
+    const TPoint s = Box().ClientToScreen(TPoint{d.x, d.y});
+    return ColorOf(image.Pixel(s.x - frame.Left, s.y - frame.Top));
+  }
+};
+
+TEST_F(EditorToolsTest, EveryToolIsBoundToItsButtonAndOnlySelectIsTheDefault) {
+  for (std::size_t i = 0; i < kEditorToolCount; ++i) {
+    const auto tool = static_cast<TEditorTool>(i);
+    ASSERT_NE(Form->Tool(tool), nullptr) << ToolName(tool);
+    EXPECT_EQ(Form->Tool(tool)->Button(), ButtonOf(tool)) << ToolName(tool);
+    EXPECT_EQ(ButtonOf(tool)->GroupIndex(), TEditorToolBar::kGroupIndex);
+    EXPECT_EQ(ButtonOf(tool)->Caption(), vx::plat::String(ToolCaption(tool)));
+    EXPECT_EQ(Form->Tool(tool)->Options().Contains(toDefaultTool), tool == TEditorTool::Select) << ToolName(tool);
+  }
+  const TDemoCreators& c = Form->Creators();
+  EXPECT_EQ(Form->Tool(TEditorTool::Rectangle), c.Rooms);
+  EXPECT_EQ(Form->Tool(TEditorTool::Ellipse), c.Tables);
+  EXPECT_EQ(Form->Tool(TEditorTool::RoundRect), c.Desks);
+  EXPECT_EQ(Form->Tool(TEditorTool::Picture), c.Plants);
+  EXPECT_EQ(Form->Tool(TEditorTool::Line), c.Walls);
+  // After loading the default tool is active, and its button down.
+  EXPECT_EQ(Form->ActiveTool(), TEditorTool::Select);
+  EXPECT_TRUE(ButtonOf(TEditorTool::Select)->Down());
+}
+
+TEST_F(EditorToolsTest, ClickingAButtonActivatesItsToolAndPutsEveryOtherButtonUp) {
+  // Every tool once, in an order that never follows the bar.
+  for (TEditorTool tool : {TEditorTool::Line, TEditorTool::Rectangle, TEditorTool::Picture, TEditorTool::Ellipse,
+                           TEditorTool::Select, TEditorTool::RoundRect, TEditorTool::RoundRect}) {
+    ClickButton(tool);
+    EXPECT_EQ(Form->ActiveTool(), tool) << ToolName(tool);
+    EXPECT_EQ(Box().Tool(), Form->Tool(tool)) << ToolName(tool);
+    for (std::size_t i = 0; i < kEditorToolCount; ++i)
+      EXPECT_EQ(ButtonOf(static_cast<TEditorTool>(i))->Down(), static_cast<TEditorTool>(i) == tool)
+          << "after " << ToolName(tool) << ", button " << i;
+    EXPECT_NE(Form->StatusBar()->Caption().find(u"tool: " + vx::plat::String(ToolCaption(tool))),
+              vx::plat::String::npos);
+  }
+}
+
+TEST_F(EditorToolsTest, RightClickInTheDrawingReturnsToTheSelectToolAndItsButton) {
+  ClickButton(TEditorTool::Ellipse);
+  ASSERT_EQ(Form->ActiveTool(), TEditorTool::Ellipse);
+  const int count = Form->Store()->GetCount();
+  Host.Click(vx::plat::mbRight, Box().ClientToScreen(TPoint{500, 380}));
+  Host.RunUntilIdle();
+  EXPECT_EQ(Form->ActiveTool(), TEditorTool::Select);
+  EXPECT_TRUE(ButtonOf(TEditorTool::Select)->Down());
+  EXPECT_FALSE(ButtonOf(TEditorTool::Ellipse)->Down());
+  EXPECT_EQ(Form->Store()->GetCount(), count);
+}
+
+TEST_F(EditorToolsTest, TheSelectToolLeavesTheDrawingAlone) {
+  const std::vector<TvxObject*> before = StoredObjects();
+  const TColor under = ColorAt(TCoordPnt{145, 95});
+  ASSERT_TRUE(Play("click " + At(FormPoint({145, 95})) + "\ndrag " + At(FormPoint({20, 20})) + " " +
+                   At(FormPoint({60, 60})) + "\ndblclick " + At(FormPoint({70, 50})) + "\n"));
+  EXPECT_EQ(StoredObjects(), before);
+  EXPECT_EQ(ColorAt(TCoordPnt{145, 95}), under);
+  EXPECT_EQ(Form->ActiveTool(), TEditorTool::Select);
+}
+
+// --- replaying scripts: shapes and lines --------------------------------------------------------
+
+struct PointToolCase {
+  const char* Name;
+  TEditorTool Tool;
+  TvxPoints* TDemoCreators::*Creator;
+  TCoordPnt Inside;  // a point inside the new object, from its corner (mm)
+  TColor Color;      // the colour there
+};
+
+void PrintTo(const PointToolCase& c, std::ostream* os) { *os << c.Name; }
+
+class EditorPointToolTest : public EditorToolsTest, public ::testing::WithParamInterface<PointToolCase> {};
+
+TEST_P(EditorPointToolTest, ScriptedClicksOnTheToolAndTheDrawingMakeItsObjectWhereClicked) {
+  const PointToolCase& c = GetParam();
+  // An empty spot right of the lower room.
+  const TPoint click = FormPoint(TCoordPnt{145, 95});
+  const TCoordPnt expected = LogicalAt(click);
+  const std::vector<TvxObject*> before = StoredObjects();
+  const TColor background = ColorAt(Offset(expected, c.Inside));
+
+  ASSERT_TRUE(Play("# one " + std::string(ToolName(c.Tool)) + "\ntool " + std::string(ToolName(c.Tool)) +
+                   "\nclick " + At(click) + "\n"));
+
+  const std::vector<TvxObject*> made = NewObjects(before);
+  ASSERT_EQ(made.size(), 1u);
+  TvxObject* obj = made[0];
+  EXPECT_EQ(obj->Tool(), Form->Creators().*c.Creator);
+  EXPECT_NE(dynamic_cast<TPointObj*>(obj), nullptr);
+  EXPECT_EQ(obj->GetPos(), expected);
+  EXPECT_TRUE(obj->GetVisible());
+  // The saved picture shows it there, where there was only paper and grid.
+  EXPECT_NE(background, c.Color);
+  EXPECT_EQ(PictureColorAt(Offset(expected, c.Inside)), c.Color);
+  // The tool stays active for the next object.
+  EXPECT_EQ(Form->ActiveTool(), c.Tool);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, EditorPointToolTest,
+    ::testing::Values(PointToolCase{"Rectangle", TEditorTool::Rectangle, &TDemoCreators::Rooms, {3, 3}, kRoomColor},
+                      PointToolCase{"Ellipse", TEditorTool::Ellipse, &TDemoCreators::Tables, {20, 12}, kTableColor},
+                      PointToolCase{"RoundRect", TEditorTool::RoundRect, &TDemoCreators::Desks, {25, 12}, kDeskColor},
+                      // The picture's pixel (8, 8) of 16 in a 16 mm square: a leaf.
+                      PointToolCase{"Picture", TEditorTool::Picture, &TDemoCreators::Plants, {8, 8}, kLeafColor}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorToolsTest, ThePictureIsTransparentAroundThePlant) {
+  const TPoint click = FormPoint(TCoordPnt{145, 95});
+  const TCoordPnt corner = LogicalAt(click);
+  const TColor paper = ColorAt(Offset(corner, {1, 1}));
+  ASSERT_TRUE(Play("tool picture\nclick " + At(click) + "\n"));
+  // The picture's top-left pixels are its background: the paper shows through.
+  EXPECT_EQ(ColorAt(Offset(corner, {1, 1})), paper);
+  EXPECT_EQ(ColorAt(Offset(corner, {8, 12})), kPotColor);
+}
+
+struct LineScriptCase {
+  const char* Name;
+  // The script after "tool line", for a line from A to B (window client pixels).
+  std::string (*Steps)(TPoint A, TPoint B);
+};
+
+void PrintTo(const LineScriptCase& c, std::ostream* os) { *os << c.Name; }
+
+class EditorLineToolTest : public EditorToolsTest, public ::testing::WithParamInterface<LineScriptCase> {};
+
+TEST_P(EditorLineToolTest, ScriptedLineToolMakesAWallFromTheFirstToTheLastPoint) {
+  const TPoint a = FormPoint(TCoordPnt{140, 95});
+  const TPoint b = FormPoint(TCoordPnt{200, 115});
+  const std::vector<TvxObject*> before = StoredObjects();
+  ASSERT_TRUE(Play("tool line\n" + GetParam().Steps(a, b)));
+
+  const std::vector<TvxObject*> made = NewObjects(before);
+  ASSERT_EQ(made.size(), 1u);
+  auto* line = dynamic_cast<TLineObj*>(made[0]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Tool(), Form->Creators().Walls);
+  EXPECT_EQ(line->GetPos(), LogicalAt(a));
+  EXPECT_EQ((TCoordPnt{line->GetX2(), line->GetY2()}), LogicalAt(b));
+  // Idle again: the next click starts a new line.
+  EXPECT_FALSE(Form->Creators().Walls->ToolState.Contains(tsWorking));
+  EXPECT_EQ(Form->ActiveTool(), TEditorTool::Line);
+  // The wall shows halfway along, in its colour (a pen two units wide).
+  const TCoordPnt middle{(line->GetX() + line->GetX2()) / 2, (line->GetY() + line->GetY2()) / 2};
+  EXPECT_EQ(PictureColorAt(middle), kWallColor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, EditorLineToolTest,
+    ::testing::Values(LineScriptCase{"PressDragRelease",
+                                     [](TPoint A, TPoint B) {
+                                       return "down left " + At(A) + "\nmove " +
+                                              At(TPoint{(A.x + B.x) / 2, A.y}) + "\nup left " +
+                                              At(B) + "\n";
+                                     }},
+                      LineScriptCase{"DragStep",
+                                     [](TPoint A, TPoint B) {
+                                       return "drag " + At(A) + " " + At(B) + "\n";
+                                     }},
+                      LineScriptCase{"ClickMoveClick",
+                                     [](TPoint A, TPoint B) {
+                                       return "click " + At(A) + "\nmove " +
+                                              At(TPoint{B.x, A.y}) + "\nmove " +
+                                              At(B) + "\nclick " + At(B) + "\n";
+                                     }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorToolsTest, RightClickDuringALineEndsItWithoutALineOrATrace) {
+  const TPoint a = FormPoint(TCoordPnt{140, 95});
+  const TPoint b = FormPoint(TCoordPnt{200, 115});
+  const std::vector<TvxObject*> before = StoredObjects();
+  // The band's row before anything was drawn.
+  std::vector<TColor> row;
+  const TCoordPnt start = Device(TCoordPnt{140, 95});
+  for (int x = start.x - 2; x < start.x + 60; ++x) row.push_back(ColorAtDevice(TCoordPnt{x, start.y}));
+
+  ASSERT_TRUE(Play("tool line\nclick " + At(a) + "\nmove " + At(TPoint{b.x, a.y}) + "\n"));
+  ASSERT_TRUE(Form->Creators().Walls->ToolState.Contains(tsWorking));
+  // The band is on screen along the row.
+  int changed = 0;
+  for (int x = start.x - 2, i = 0; x < start.x + 60; ++x, ++i)
+    if (ColorAtDevice(TCoordPnt{x, start.y}) != row[i]) ++changed;
+  EXPECT_GT(changed, 40);
+
+  ASSERT_TRUE(Play("rclick 400 300\n"));
+  EXPECT_TRUE(NewObjects(before).empty());
+  EXPECT_FALSE(Form->Creators().Walls->ToolState.Contains(tsWorking));
+  EXPECT_EQ(Form->ActiveTool(), TEditorTool::Line);  // ending a line keeps the tool
+  for (int x = start.x - 2, i = 0; x < start.x + 60; ++x, ++i)
+    EXPECT_EQ(ColorAtDevice(TCoordPnt{x, start.y}), row[i]) << "x " << x;
+}
+
+// While a line is drawn the mouse is held in the drawing, and resting on
+// its edge scrolls the view until it moves on, which no script step can
+// do: the replay would never end. Such steps stop the script instead.
+TEST_F(EditorToolsTest, StepsThatWouldScrollWithoutEndDuringALineStopTheScript) {
+  const TPoint a = FormPoint(TCoordPnt{140, 95});
+  const TPoint boxCorner = Form->ScreenToClient(Box().ClientToScreen(TPoint{0, 0}));
+  const int right = boxCorner.x + Box().ClientWidth();
+  struct RiskCase {
+    std::string Step;
+    std::string Message;  // part of the error
+  };
+  const RiskCase cases[] = {
+      {"tool select", "the tool bar cannot be reached while a line is being drawn"},
+      {"move " + At(TPoint{boxCorner.x + 1, boxCorner.y + 100}), "lies on the edge of the drawing"},
+      {"move " + At(TPoint{right - 2, boxCorner.y + 100}), "lies on the edge of the drawing"},
+      {"click " + At(TPoint{boxCorner.x + 100, boxCorner.y}), "lies on the edge of the drawing"},
+      {"drag " + At(a) + " " + At(TPoint{boxCorner.x + 100, boxCorner.y - 10}), "lies outside the drawing"},
+  };
+  const std::vector<TvxObject*> before = StoredObjects();
+  for (const RiskCase& c : cases) {
+    ASSERT_TRUE(Play("tool line\nclick " + At(a) + "\n"));
+    ASSERT_TRUE(Form->Creators().Walls->ToolState.Contains(tsWorking));
+    std::vector<TScriptError> errors;
+    const auto steps = ParseScript("move " + At(TPoint{a.x + 30, a.y}) + "\n" + c.Step + "\n", errors);
+    ASSERT_TRUE(steps.has_value()) << c.Step;
+    EXPECT_FALSE(PlayScript(*Form, *steps, errors)) << c.Step;
+    ASSERT_EQ(errors.size(), 1u) << c.Step;
+    EXPECT_EQ(errors[0].Line, 2) << c.Step;
+    EXPECT_NE(errors[0].Message.find(c.Message), std::string::npos) << errors[0].Message;
+    // The line is still being drawn; a right click ends it.
+    EXPECT_EQ(Form->ActiveTool(), TEditorTool::Line);
+    ASSERT_TRUE(Play("rclick " + At(a) + "\n"));
+  }
+  EXPECT_TRUE(NewObjects(before).empty());
+  // Without a line in progress the edge is an ordinary place.
+  ASSERT_TRUE(Play("move " + At(TPoint{boxCorner.x + 1, boxCorner.y + 100}) + "\ntool select\n"));
+  EXPECT_EQ(Form->ActiveTool(), TEditorTool::Select);
+}
+
+TEST_F(EditorToolsTest, ScriptKeysCharsCommandsAndWaitsReachTheEditor) {
+  // Picking a tool leaves the keyboard with the drawing.
+  ASSERT_TRUE(Play("tool ellipse\nkey g\ncommand zoom-in\nchar -\nchar -\nkey ctrl+q\n"));
+  EXPECT_FALSE(Form->Visible());  // ctrl+q closed it
+  EXPECT_FALSE(Box().Grid()->Visible());
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), 0.5);
+  const std::uint32_t clock = Host.Clock();
+  ASSERT_TRUE(Play("wait 1234\n"));
+  EXPECT_GE(Host.Clock(), clock + 1234);
+}
+
+// --- replaying scripts: what stops a replay ----------------------------------------------------
+
+TEST_F(EditorToolsTest, APointOutsideTheWindowStopsTheScriptBeforeItsFirstStep) {
+  const std::vector<TvxObject*> before = StoredObjects();
+  const int width = Form->ClientWidth();
+  const struct {
+    std::string Script;
+    int Line;
+  } cases[] = {
+      {"tool rectangle\nclick 300 300\nclick " + std::to_string(width) + " 10\n", 3},
+      {"tool ellipse\n\n# fine so far\nmove -1 40\n", 4},
+      {"tool line\ndrag 100 100 100 " + std::to_string(Form->ClientHeight()) + "\n", 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<TScriptError> errors;
+    const auto steps = ParseScript(c.Script, errors);
+    ASSERT_TRUE(steps.has_value());
+    EXPECT_FALSE(PlayScript(*Form, *steps, errors));
+    ASSERT_EQ(errors.size(), 1u) << c.Script;
+    EXPECT_EQ(errors[0].Line, c.Line) << c.Script;
+    EXPECT_NE(errors[0].Message.find("outside the window's client area"), std::string::npos) << errors[0].Message;
+    // Nothing ran: not even the tool pick of the first line.
+    EXPECT_EQ(Form->ActiveTool(), TEditorTool::Select);
+    EXPECT_EQ(StoredObjects(), before);
+  }
+}
+
+TEST_F(EditorToolsTest, AStepAfterTheWindowClosedStopsTheScript) {
+  std::vector<TScriptError> errors;
+  const auto steps = ParseScript("key g\nkey escape\n# gone\nclick 100 100\nkey g\n", errors);
+  ASSERT_TRUE(steps.has_value());
+  EXPECT_FALSE(PlayScript(*Form, *steps, errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].Text(), "line 4: the editor window was closed by line 2");
+  EXPECT_FALSE(Box().Grid()->Visible());  // line 1 ran, line 5 did not
+}
+
+// --- script parsing -----------------------------------------------------------------------------
+
+TEST(VexdrawScript, ReadsEveryKindOfStepWithItsLine) {
+  using A = TScriptAction;
+  const std::string text =
+      "# a comment\n"
+      "move 10 20\n"
+      "\n"
+      "  DOWN Right 1 2\r\n"
+      "up middle -3 +4\n"
+      "click 5 6\n"
+      "dblclick 7 8\n"
+      "rclick 9 10\n"
+      "drag 1 2 300 400\n"
+      "key ctrl+q\n"
+      "key Shift+G\n"
+      "key f5\n"
+      "key 7\n"
+      "char +\n"
+      "char #\n"
+      "char \xC3\xA9\n"  // e acute, in UTF-8
+      "tool RoundRect\n"
+      "command zoom-in\n"
+      "wait 250\n"
+      "\t# indented comment";
+  std::vector<TScriptError> errors;
+  const auto steps = ParseScript(text, errors);
+  ASSERT_TRUE(steps.has_value()) << (errors.empty() ? "" : errors[0].Text());
+  ASSERT_EQ(steps->size(), 17u);
+  const auto& s = *steps;
+  auto expectMouse = [](const TScriptStep& st, A action, int line, TPoint at) {
+    EXPECT_EQ(st.Action, action) << line;
+    EXPECT_EQ(st.Line, line);
+    EXPECT_EQ(st.At.x, at.x) << line;
+    EXPECT_EQ(st.At.y, at.y) << line;
+  };
+  expectMouse(s[0], A::Move, 2, {10, 20});
+  expectMouse(s[1], A::Down, 4, {1, 2});
+  EXPECT_EQ(s[1].Button, vx::plat::mbRight);
+  expectMouse(s[2], A::Up, 5, {-3, 4});
+  EXPECT_EQ(s[2].Button, vx::plat::mbMiddle);
+  expectMouse(s[3], A::Click, 6, {5, 6});
+  expectMouse(s[4], A::DoubleClick, 7, {7, 8});
+  expectMouse(s[5], A::RightClick, 8, {9, 10});
+  expectMouse(s[6], A::Drag, 9, {1, 2});
+  EXPECT_EQ(s[6].To.x, 300);
+  EXPECT_EQ(s[6].To.y, 400);
+
+  EXPECT_EQ(s[7].Action, A::Key);
+  EXPECT_EQ(s[7].Key, 'Q');
+  EXPECT_EQ(s[7].Shift, TShiftState{vx::plat::ssCtrl});
+  EXPECT_EQ(s[7].Char, 0);  // ctrl types nothing
+  EXPECT_EQ(s[8].Key, 'G');
+  EXPECT_EQ(s[8].Shift, TShiftState{vx::plat::ssShift});
+  EXPECT_EQ(s[8].Char, u'G');
+  EXPECT_EQ(s[9].Key, vx::plat::VK_F1 + 4);
+  EXPECT_EQ(s[9].Char, 0);
+  EXPECT_EQ(s[10].Key, '7');
+  EXPECT_EQ(s[10].Char, u'7');
+
+  EXPECT_EQ(s[11].Action, A::Char);
+  EXPECT_EQ(s[11].Char, u'+');
+  EXPECT_EQ(s[12].Char, u'#');
+  EXPECT_EQ(s[13].Char, u'\u00e9');
+  EXPECT_EQ(s[13].Line, 16);
+  EXPECT_EQ(s[14].Action, A::Tool);
+  EXPECT_EQ(s[14].Tool, TEditorTool::RoundRect);
+  EXPECT_EQ(s[15].Action, A::Command);
+  EXPECT_EQ(s[15].Command, TEditorCommand::ZoomIn);
+  EXPECT_EQ(s[16].Action, A::Wait);
+  EXPECT_EQ(s[16].Milliseconds, 250u);
+  EXPECT_EQ(s[16].Line, 19);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST(VexdrawScript, EachKindOfBadLineIsReportedWithItsNumber) {
+  struct BadCase {
+    std::string Line;
+    std::string Message;  // the whole message
+  };
+  const BadCase cases[] = {
+      {"clik 1 2", "unknown step 'clik' (move, down, up, click, dblclick, rclick, drag, key, char, tool, command, wait)"},
+      {"move 1", "'move' expects: move X Y"},
+      {"click 1 2 3", "'click' expects: click X Y"},
+      {"down 1 2", "'down' expects: down BUTTON X Y"},
+      {"drag 1 2 3", "'drag' expects: drag X1 Y1 X2 Y2"},
+      {"wait", "'wait' expects: wait MS"},
+      {"move 1x 2", "'1x' is not a whole number"},
+      {"move 1.5 2", "'1.5' is not a whole number"},
+      {"click 3 ", "'click' expects: click X Y"},
+      {"click 99999999999 1", "'99999999999' is out of range (-100000 to 100000)"},
+      {"click 1 -100001", "'-100001' is out of range (-100000 to 100000)"},
+      {"down lft 1 2", "unknown mouse button 'lft' (left, right or middle)"},
+      {"key foo", "unknown key 'foo'"},
+      {"key ctrl+ctrl+a", "unknown key 'ctrl+ctrl+a'"},
+      {"key f13", "unknown key 'f13'"},
+      {"key", "'key' expects: key NAME"},
+      {"char ab", "'char' takes exactly one character (use 'key space' for a space)"},
+      {"char", "'char' takes exactly one character (use 'key space' for a space)"},
+      {"tool circle", "unknown tool 'circle' (select, rectangle, ellipse, roundrect, picture, line)"},
+      {"command zoom",
+       "unknown command 'zoom' (scroll-left, scroll-right, scroll-up, scroll-down, zoom-in, zoom-out, fit, home, "
+       "grid, quit)"},
+      {"wait -5", "'-5' is out of range (0 to 60000)"},
+      {"wait 60001", "'60001' is out of range (0 to 60000)"},
+  };
+  // Each bad line alone, after two good ones and a comment: line 4.
+  for (const BadCase& c : cases) {
+    std::vector<TScriptError> errors;
+    EXPECT_FALSE(ParseScript("tool line\nclick 1 2\n# next\n" + c.Line + "\nclick 3 4\n", errors).has_value())
+        << c.Line;
+    ASSERT_EQ(errors.size(), 1u) << c.Line;
+    EXPECT_EQ(errors[0].Line, 4) << c.Line;
+    EXPECT_EQ(errors[0].Text(), "line 4: " + c.Message);
+  }
+  // All at once: every bad line is reported, in order, and only those.
+  std::string all = "click 1 1\n";
+  for (const BadCase& c : cases) all += c.Line + "\nmove 2 2\n";
+  std::vector<TScriptError> errors;
+  EXPECT_FALSE(ParseScript(all, errors).has_value());
+  ASSERT_EQ(errors.size(), std::size(cases));
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    EXPECT_EQ(errors[i].Line, static_cast<int>(2 + 2 * i));
+    EXPECT_EQ(errors[i].Message, cases[i].Message);
+  }
+}
+
+TEST(VexdrawScript, KeyNamesGiveTheKeyTheModifiersAndTheTypedCharacter) {
+  using vx::plat::ssAlt;
+  using vx::plat::ssCtrl;
+  using vx::plat::ssShift;
+  struct KeyCase {
+    const char* Name;
+    std::uint16_t Key;
+    TShiftState Shift;
+    char16_t Char;
+  };
+  const KeyCase cases[] = {
+      {"a", 'A', {}, u'a'},
+      {"shift+a", 'A', TShiftState{ssShift}, u'A'},
+      {"ALT+Shift+a", 'A', TShiftState{ssShift, ssAlt}, 0},
+      {"ctrl+shift+z", 'Z', TShiftState{ssShift, ssCtrl}, 0},
+      {"0", '0', {}, u'0'},
+      {"shift+1", '1', TShiftState{ssShift}, 0},
+      {"escape", vx::plat::VK_ESCAPE, {}, u'\x1b'},
+      {"Esc", vx::plat::VK_ESCAPE, {}, u'\x1b'},
+      {"enter", vx::plat::VK_RETURN, {}, u'\r'},
+      {"space", vx::plat::VK_SPACE, {}, u' '},
+      {"plus", vx::plat::VK_ADD, {}, u'+'},
+      {"minus", vx::plat::VK_SUBTRACT, {}, u'-'},
+      {"home", vx::plat::VK_HOME, {}, 0},
+      {"pagedown", vx::plat::VK_NEXT, {}, 0},
+      {"f1", vx::plat::VK_F1, {}, 0},
+      {"f12", vx::plat::VK_F12, {}, 0},
+  };
+  for (const KeyCase& c : cases) {
+    const auto key = KeyFromName(c.Name);
+    ASSERT_TRUE(key.has_value()) << c.Name;
+    EXPECT_EQ(key->Key, c.Key) << c.Name;
+    EXPECT_EQ(key->Shift, c.Shift) << c.Name;
+    EXPECT_EQ(key->Char, c.Char) << c.Name;
+  }
+  for (const char* bad : {"", "shift+", "ctrl+", "shift+shift+a", "f0", "f13", "f1x", "ab", "+", "ctrl-q", "é"})
+    EXPECT_FALSE(KeyFromName(bad).has_value()) << bad;
+}
+
+TEST(VexdrawScript, AScriptFileThatCannotBeReadIsAnErrorOfTheWholeFile) {
+  std::vector<TScriptError> errors;
+  EXPECT_FALSE(ReadScriptFile("/nonexistent-folder/steps.txt", errors).has_value());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].Line, 0);
+  EXPECT_EQ(errors[0].Text(), "cannot read the script '/nonexistent-folder/steps.txt'");
+
+  // A file far larger than a script is refused before it is parsed.
+  TempFile big("big-script.txt");
+  {
+    std::ofstream out(big.Path(), std::ios::binary);
+    const std::string line = "move 1 1\n";
+    for (std::size_t written = 0; written <= (1u << 20); written += line.size()) out << line;
+  }
+  errors.clear();
+  EXPECT_FALSE(ReadScriptFile(big.Path(), errors).has_value());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].Message.find("larger than 1 MB"), std::string::npos) << errors[0].Message;
+
+  TempFile good("good-script.txt");
+  std::ofstream(good.Path()) << "tool line\r\nclick 1 2\r\n";
+  errors.clear();
+  const auto steps = ReadScriptFile(good.Path(), errors);
+  ASSERT_TRUE(steps.has_value());
+  EXPECT_EQ(steps->size(), 2u);
+}
+
+TEST(VexdrawScript, ToolNamesReadBackAndHelpNamesEveryStep) {
+  for (std::size_t i = 0; i < kEditorToolCount; ++i) {
+    const auto tool = static_cast<TEditorTool>(i);
+    EXPECT_EQ(ToolFromName(ToolName(tool)), tool);
+  }
+  EXPECT_EQ(ToolFromName("Line"), std::nullopt);  // the parser lowers case first
+  const std::string help = ScriptHelp();
+  for (const char* part : {"move X Y", "down BUTTON X Y", "up BUTTON X Y", "click X Y", "dblclick X Y", "rclick X Y",
+                           "drag X1 Y1 X2 Y2", "key NAME", "char C", "tool NAME", "command NAME", "wait MS",
+                           "roundrect", "zoom-in", "'#'"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+// --- the command line -----------------------------------------------------------------------
+
+struct ParseCase {
+  std::vector<std::string_view> Args;
+  bool Ok;
+  bool Help, Headless;
+  std::string Screenshot;
+  std::string ErrorPart;  // part of the error for a mistake
+};
+
+TEST(VexdrawCommandLine, ParsesOptionsAndRejectsMistakes) {
+  const ParseCase cases[] = {
+      {{}, true, false, false, "", ""},
+      {{"--help"}, true, true, false, "", ""},
+      {{"-h"}, true, true, false, "", ""},
+      {{"--headless"}, true, false, true, "", ""},
+      {{"--headless", "--screenshot", "out.png"}, true, false, true, "out.png", ""},
+      {{"--screenshot=a b.png"}, true, false, true, "a b.png", ""},  // implies headless
+      {{"--screenshot"}, false, false, false, "", "--screenshot needs a file name"},
+      {{"--screenshot="}, false, false, false, "", "--screenshot needs a file name"},
+      {{"--headless=yes"}, false, false, false, "", "--headless takes no value"},
+      {{"--window"}, false, false, false, "", "unknown argument '--window'"},
+      {{"picture.png"}, false, false, false, "", "unknown argument 'picture.png'"},
+  };
+  for (const ParseCase& c : cases) {
+    std::string error;
+    const auto parsed = ParseCommandLine(c.Args, error);
+    const std::string what = c.Args.empty() ? "(none)" : std::string(c.Args[0]);
+    ASSERT_EQ(parsed.has_value(), c.Ok) << what << ": " << error;
+    if (!c.Ok) {
+      EXPECT_NE(error.find(c.ErrorPart), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(parsed->Help, c.Help) << what;
+    EXPECT_EQ(parsed->Headless, c.Headless) << what;
+    EXPECT_EQ(parsed->Screenshot, c.Screenshot) << what;
+  }
+}
+
+TEST(VexdrawCommandLine, ScriptTakesAFileAndImpliesHeadless) {
+  std::string error;
+  const auto both = ParseCommandLine({"--script", "steps.txt", "--screenshot=out.png"}, error);
+  ASSERT_TRUE(both.has_value()) << error;
+  EXPECT_EQ(both->Script, "steps.txt");
+  EXPECT_EQ(both->Screenshot, "out.png");
+  EXPECT_TRUE(both->Headless);
+  const auto alone = ParseCommandLine({"--script=my steps.txt"}, error);
+  ASSERT_TRUE(alone.has_value()) << error;
+  EXPECT_EQ(alone->Script, "my steps.txt");
+  EXPECT_TRUE(alone->Headless);
+  EXPECT_FALSE(ParseCommandLine({"--headless", "--script"}, error).has_value());
+  EXPECT_EQ(error, "--script needs a file name");
+}
+
+TEST(VexdrawCommandLine, UsageExplainsTheScriptFormat) {
+  const std::string usage = Usage();
+  for (const char* part : {"--script FILE", "move X Y", "tool NAME", "wait MS", "line"})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+}
+
+TEST(VexdrawCommandLine, UsageNamesEveryOptionAndTheKeys) {
+  const std::string usage = Usage();
+  for (const char* part : {"--help", "--headless", "--screenshot FILE", "arrows scroll", "Ctrl+Q"})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+}
+
+// --- the program itself ------------------------------------------------------------------------
+
+// The vexdraw program built next to this test.
+std::string ProgramPath() {
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "vexdraw").string();
+}
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Output;  // stdout and stderr
+};
+
+// Runs vexdraw with Args (already quoted for the shell) and the environment
+// settings in Env ("NAME=value" or "-u NAME").
+RunResult RunProgram(const std::string& Args, const std::string& Env = "") {
+  const std::string command = "env " + Env + " '" + ProgramPath() + "' " + Args + " 2>&1";
+  RunResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) result.Output += buffer;
+  const int status = ::pclose(pipe);
+  if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
+  return result;
+}
+
+class VexdrawProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!fs::exists(ProgramPath())) GTEST_FAIL() << "build the vexdraw program first: " << ProgramPath();
+  }
+};
+
+TEST_F(VexdrawProgram, HeadlessScreenshotWritesThePictureOfTheEditorAndExitsZero) {
+  TempFile file("program shot.png");
+  const RunResult run = RunProgram("--headless --screenshot '" + file.Path() + "'");
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_NE(run.Output.find("saved the editor window"), std::string::npos) << run.Output;
+  const auto image = vx::plat::imaging::ReadPngFile(file.Path());
+
+  // The same window made in this process: same size, same pixels.
+  vx::plat::THeadlessHost& host = vx::plat::HeadlessHost();
+  host.SetClockStep(0);
+  host.SetDesktopColor(vx::plat::RGB(58, 110, 140));
+  auto form = std::make_unique<TEditorForm>(nullptr);
+  form->Show();
+  host.RunUntilIdle();
+  vx::plat::RECT frame;
+  ASSERT_TRUE(vx::plat::GetWindowRect(form->Handle(), &frame));
+  ASSERT_EQ(image.Width, frame.Right - frame.Left);
+  ASSERT_EQ(image.Height, frame.Bottom - frame.Top);
+  const TCoordPnt lamp = form->Box()->LogToDevice(
+      TCoordPnt{(form->Drawing().Lamp->GetMinX() + form->Drawing().Lamp->GetMaxX()) / 2,
+                (form->Drawing().Lamp->GetMinY() + form->Drawing().Lamp->GetMaxY()) / 2});
+  const TPoint s = form->Box()->ClientToScreen(TPoint{lamp.x, lamp.y});
+  EXPECT_EQ(ColorOf(image.Pixel(s.x - frame.Left, s.y - frame.Top)), kLampColor);
+  form.reset();
+  host.RunUntilIdle();
+  host.SetClockStep(1);
+}
+
+TEST_F(VexdrawProgram, WithoutDisplayItRunsHeadlessSaysSoAndEnds) {
+  const RunResult run = RunProgram("", "-u DISPLAY -u WAYLAND_DISPLAY -u VX_HOST");
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_NE(run.Output.find("headless host"), std::string::npos) << run.Output;
+}
+
+TEST_F(VexdrawProgram, HelpAndMistakes) {
+  const RunResult help = RunProgram("--help");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Output.rfind("usage: vexdraw", 0), 0u) << help.Output;
+
+  const RunResult wrong = RunProgram("--bogus");
+  EXPECT_EQ(wrong.ExitCode, 2);
+  EXPECT_NE(wrong.Output.find("unknown argument '--bogus'"), std::string::npos) << wrong.Output;
+  EXPECT_NE(wrong.Output.find("usage: vexdraw"), std::string::npos) << wrong.Output;
+}
+
+TEST_F(VexdrawProgram, AScreenshotThatCannotBeWrittenFailsWithAMessage) {
+  const RunResult run = RunProgram("--headless --screenshot /nonexistent-folder/shot.png");
+  EXPECT_EQ(run.ExitCode, 1) << run.Output;
+  EXPECT_NE(run.Output.find("vexdraw: "), std::string::npos) << run.Output;
+  EXPECT_EQ(run.Output.find("saved"), std::string::npos) << run.Output;
+}
+
+// The program run with a script, beside the same editor made in this
+// process (same window, same place) to say where things show.
+class VexdrawScriptProgram : public EditorToolsTest {
+protected:
+  void SetUp() override {
+    if (!fs::exists(ProgramPath())) GTEST_FAIL() << "build the vexdraw program first: " << ProgramPath();
+    EditorToolsTest::SetUp();
+  }
+};
+
+TEST_F(VexdrawScriptProgram, HeadlessScriptThenScreenshotShowsWhatTheScriptDrew) {
+  const TPoint corner = FormPoint(TCoordPnt{145, 95});
+  const TPoint a = FormPoint(TCoordPnt{140, 125});
+  const TPoint b = FormPoint(TCoordPnt{200, 125});
+  TempFile script("steps.txt");
+  std::ofstream(script.Path()) << "# a room and a wall below it\n"
+                                  "tool rectangle\n"
+                                  "click " << At(corner) << "\n"
+                                  "tool line\n"
+                                  "drag " << At(a) << " " << At(b) << "\n";
+  TempFile shot("script shot.png");
+  const RunResult run = RunProgram("--headless --script '" + script.Path() + "' --screenshot '" + shot.Path() + "'");
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_NE(run.Output.find("saved the editor window"), std::string::npos) << run.Output;
+
+  const auto image = vx::plat::imaging::ReadPngFile(shot.Path());
+  vx::plat::RECT frame;
+  ASSERT_TRUE(vx::plat::GetWindowRect(Form->Handle(), &frame));
+  ASSERT_EQ(image.Width, frame.Right - frame.Left);
+  auto pictureColor = [&](TCoordPnt P) {
+    const TCoordPnt d = Device(P);
+    const TPoint s = Box().ClientToScreen(TPoint{d.x, d.y});
+    return ColorOf(image.Pixel(s.x - frame.Left, s.y - frame.Top));
+  };
+  const TCoordPnt room = LogicalAt(corner);
+  EXPECT_EQ(pictureColor(Offset(room, {3, 3})), kRoomColor);
+  EXPECT_NE(ColorAt(Offset(room, {3, 3})), kRoomColor);  // not there without the script
+  const TCoordPnt wallStart = LogicalAt(a);
+  const TCoordPnt wallEnd = LogicalAt(b);
+  EXPECT_EQ(pictureColor(TCoordPnt{(wallStart.x + wallEnd.x) / 2, wallStart.y}), kWallColor);
+}
+
+TEST_F(VexdrawScriptProgram, ABadScriptLineFailsWithItsNumberAndSavesNothing) {
+  struct BadRun {
+    std::string Script;
+    std::string Expected;  // part of the output
+  };
+  const BadRun runs[] = {
+      {"tool rectangle\nclick 10 nine\n", ", line 2: 'nine' is not a whole number"},
+      {"# steps\ntool rectangle\nclick 10 40\n\nclick 100000 40\n", ", line 5: the point 100000 40 lies outside"},
+  };
+  for (const BadRun& r : runs) {
+    TempFile script("bad-steps.txt");
+    std::ofstream(script.Path()) << r.Script;
+    TempFile shot("bad-shot.png");
+    const RunResult run =
+        RunProgram("--headless --script '" + script.Path() + "' --screenshot '" + shot.Path() + "'");
+    EXPECT_EQ(run.ExitCode, 1) << run.Output;
+    EXPECT_NE(run.Output.find(r.Expected), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("nothing was saved"), std::string::npos) << run.Output;
+    EXPECT_FALSE(fs::exists(shot.Path()));
+  }
+}
+
+}  // namespace
+}  // namespace vx::vexdraw
