@@ -262,6 +262,8 @@ std::int32_t TPointObj::GetQuadrant() {
 }
 
 void TPointObj::Rotate(TCoordPnt Center, double Angle) {
+  // Turning by no number would put the point onto Center.
+  if (!std::isfinite(Angle)) return;
   Invalidate();
   SetAlpha(GetAlpha() + Angle);
   TCoordPnt P = GetPos();

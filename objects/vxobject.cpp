@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/vxprocs.h"
@@ -71,6 +72,12 @@ vx::plat::TCanvas& ActiveCanvas() {
   return *ActScaleSet->GetCanvas();
 }
 
+// The mapping of world conversions, reported when missing as ActiveCanvas does.
+TScaleSetting& ActiveScale() {
+  if (!ActScaleSet) throw vx::plat::Exception("World units need an active scale setting");
+  return *ActScaleSet;
+}
+
 bool RightOrigin() { return ActScaleSet && ActScaleSet->GetRightOrigin(); }
 bool BottomOrigin() { return ActScaleSet && ActScaleSet->GetBottomOrigin(); }
 
@@ -132,6 +139,19 @@ void AddPasteRecord(std::int16_t ClassNr, std::uint16_t StoredID, std::uint16_t 
 }
 
 bool IsNilLink(const TContype& Con) { return Con.ConType == 0 && Con.ConID == 0; }
+
+// Whether following the masters from Start comes back to Target. A loop
+// elsewhere in the chain ends the walk.
+bool MastersReach(TvxObject* Start, const TvxObject* Target) {
+  std::unordered_set<const TvxObject*> seen;
+  for (TvxObject* m = Start; m;) {
+    if (m == Target) return true;
+    if (!seen.insert(m).second) return false;
+    TvxObject* next = m->GetMaster();
+    m = next == m ? nullptr : next;
+  }
+  return false;
+}
 
 // Little-endian field access in a fixed record.
 void Put32(std::uint8_t* At, std::uint32_t V) {
@@ -309,12 +329,12 @@ void TvxObject::SetPos(TCoordPnt P) {
   }
 }
 
-double TvxObject::GetX_World() { return ActScaleSet->LogToWorld(GetX()); }
-double TvxObject::GetY_World() { return ActScaleSet->LogToWorld(GetY()); }
+double TvxObject::GetX_World() { return ActiveScale().LogToWorld(GetX()); }
+double TvxObject::GetY_World() { return ActiveScale().LogToWorld(GetY()); }
 
 void TvxObject::SetX_World(double w) {
   if (State.Contains(isP1Slave)) return;
-  const std::int32_t x = ActScaleSet->WorldToLog(w);
+  const std::int32_t x = ActiveScale().WorldToLog(w);
   if (State.Contains(isSlave)) {
     const std::int64_t mx = Pos.ConObj ? Pos.ConObj->GetX() : 0;
     Pos.RelX = Wrap16(x - mx);
@@ -325,7 +345,7 @@ void TvxObject::SetX_World(double w) {
 
 void TvxObject::SetY_World(double w) {
   if (State.Contains(isP1Slave)) return;
-  const std::int32_t y = ActScaleSet->WorldToLog(w);
+  const std::int32_t y = ActiveScale().WorldToLog(w);
   if (State.Contains(isSlave)) {
     const std::int64_t my = Pos.ConObj ? Pos.ConObj->GetY() : 0;
     Pos.RelY = Wrap16(y - my);
@@ -760,7 +780,9 @@ void TvxObject::Persist(TStream* Stream, TPstMode Mode) {
   // pstConnect, pstConnectCopy
   if (!IsLinked()) return;
   RegisterLink(Stream, Pos, Mode);
-  if (!Pos.ConObj) MakeFreeAtOffset();
+  // A damaged file may hang an object on itself through its masters, which
+  // no position query could follow: it becomes free as if its master were missing.
+  if (!Pos.ConObj || MastersReach(Pos.ConObj, this)) MakeFreeAtOffset();
 }
 
 void TvxObject::MakeFreeAtOffset() {

@@ -14,7 +14,7 @@
 // also works while ActScaleSet is nullptr (the sizing frame then adds no
 // margin and the axes run as with a left-top origin); drawing, world
 // conversions and CreateShapeRgn(rmDev) need it, and drawing without a
-// canvas raises an exception instead of crashing.
+// canvas or converting without a mapping raises an exception instead of crashing.
 // Objects draw in object-local coordinates: the canvas's window origin is
 // moved to (-GetMinX, -GetMinY) before an object draws, and put back after
 // it; the mapping itself stays in the viewport origin and extents.

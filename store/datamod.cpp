@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "objects/lineobj.h"
 #include "objects/vxobject.h"
 #include "platform/core/exceptions.h"
 #include "store/progress.h"
@@ -181,15 +182,23 @@ void TvxDataMod::FreeObjectsOf(const vx::plat::TComponent* Creator) {
   };
   for (bool grew = true; grew;) {
     grew = false;
-    AllObjects(
+    // A search that never matches visits every object without what
+    // AllObjects may add (limits), which would ask the doomed objects for
+    // their extent while their creator has no generator any more. Hidden
+    // layers hold objects of the creator as well.
+    State.Include(dmNeedAll);
+    FirstObjectWith(
         [&](TvxObject* Obj, void*) {
-          if (isDoomed(Obj)) return;
+          if (isDoomed(Obj)) return false;
           const bool linked = Obj->State.Contains(isSlave) || Obj->State.Contains(isP1Slave);
+          // A connector's second end hangs on a master of its own.
+          const auto* line = Obj->State.Contains(isP2Slave) ? dynamic_cast<const TLineObj*>(Obj) : nullptr;
           const vx::plat::TComponent* tool = Obj->Tool();
-          if (tool == Creator || (linked && isDoomed(Obj->GetMaster()))) {
+          if (tool == Creator || (linked && isDoomed(Obj->GetMaster())) || (line && isDoomed(line->GetMaster2()))) {
             doomed.push_back(Obj);
             grew = true;
           }
+          return false;
         },
         nullptr);
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "objects/lineobj.h"
 #include "objects/vxobject.h"
 #include "platform/core/exceptions.h"
 #include "store/file_header.h"
@@ -174,7 +175,28 @@ void TvxDataModule::KeepSlavesOfSurvivors() {
       obj->Select(smUnselect);
       changed = true;
     }
+    if (KeepMastersOfSurvivors()) changed = true;
   }
+}
+
+bool TvxDataModule::KeepMastersOfSurvivors() {
+  // A slave kept by an unselected connector hanging on it would otherwise
+  // follow a freed master.
+  bool kept = false;
+  const auto keep = [&kept](TvxObject* Master) {
+    if (!Master || !Master->State.Contains(isDeleted)) return;
+    Master->State.Exclude(isDeleted);
+    if (Master->GetSelected()) Master->Select(smUnselect);
+    kept = true;
+  };
+  for (std::int32_t i = 0; i < FObjCase->Count(); ++i) {
+    TvxObject* obj = FObjCase->GetItems(i);
+    if (!obj || obj->State.Contains(isDeleted)) continue;
+    if (obj->State.Contains(isSlave) || obj->State.Contains(isP1Slave)) keep(obj->GetMaster());
+    if (obj->State.Contains(isP2Slave))
+      if (auto* line = dynamic_cast<TLineObj*>(obj)) keep(line->GetMaster2());
+  }
+  return kept;
 }
 
 TvxObject* TvxDataModule::FindAt(std::int32_t Reserved, std::int32_t X, std::int32_t Y) {

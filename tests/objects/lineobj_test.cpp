@@ -376,6 +376,54 @@ TEST_F(LineObjectTest, AnObjectAnUnselectedConnectorHangsOnIsKept) {
   EXPECT_TRUE(IsStored(b));
 }
 
+TEST_F(LineObjectTest, ConnectorsGoWithTheObjectsOfACreatorLeavingTheForm) {
+  // A connector hanging by either end on an object of the leaving creator
+  // would otherwise keep a pointer to a freed master.
+  TPointMaker* leaving = MakePoints(stRectangle, 10, 10);
+  TPointMaker* staying = MakePoints(stRectangle, 10, 10);
+  TPointObj* doomed = AddPoint(leaving, 10, 20);
+  TPointObj* kept = AddPoint(staying, 100, 50);
+  TLineMaker* lines = MakeLines(stLine);
+  TLineObj* bySecondEnd = AddLine(lines, {0, 0}, {0, 0});
+  bySecondEnd->SetMaster(kept);
+  bySecondEnd->SetMaster2(doomed);
+  TLineObj* byFirstEnd = AddLine(lines, {0, 0}, {0, 0});
+  byFirstEnd->SetMaster(doomed);
+  byFirstEnd->SetMaster2(kept);
+  TLineObj* free = AddLine(lines, {1, 2}, {3, 4});
+
+  vx::plat::Free(leaving);
+  EXPECT_FALSE(IsStored(bySecondEnd));
+  EXPECT_FALSE(IsStored(byFirstEnd));
+  EXPECT_TRUE(IsStored(kept));
+  EXPECT_TRUE(IsStored(free));
+  EXPECT_EQ(lines->FGenerator->FInstance, 1);
+}
+
+TEST_F(LineObjectTest, AMasterStaysWhileAnUnselectedConnectorKeepsItsSlave) {
+  // The connector keeps the slave it hangs on; the slave cannot stay behind
+  // without the master it follows, whichever end the connector uses.
+  for (bool secondEnd : {true, false}) {
+    SCOPED_TRACE(secondEnd ? "second end" : "first end");
+    TPointMaker* points = MakePoints(stRectangle, 10, 10);
+    TPointObj* master = AddPoint(points, 10, 20);
+    TPointObj* slave = AddPoint(points, 0, 0);
+    slave->SetMaster(master);
+    TPointObj* other = AddPoint(points, 100, 50);
+    TLineObj* line = AddLine(MakeLines(stLine), {0, 0}, {0, 0});
+    line->SetMaster(secondEnd ? other : slave);
+    line->SetMaster2(secondEnd ? slave : other);
+
+    master->Select(smSelect);
+    Store->DeleteObjects();
+    ASSERT_TRUE(IsStored(line));
+    ASSERT_TRUE(IsStored(slave));
+    EXPECT_TRUE(IsStored(master));
+    EXPECT_EQ(slave->GetMaster(), master);
+    EXPECT_EQ(Store->MarkCase()->Count(), 0);
+  }
+}
+
 TEST_F(LineObjectTest, AConnectorIsCopiedOnlyWithBothItsMasters) {
   struct Case {
     bool SelectA, SelectB, LineStays;

@@ -257,6 +257,16 @@ TEST_F(PointObjectTest, RotateTurnsThePointAndWithRotationTheAngle) {
   EXPECT_GE(r.Xmax, 210);
 }
 
+TEST_F(PointObjectTest, RotateByAnAngleThatIsNoNumberChangesNothing) {
+  TPointObj* turning = AddPoint(MakePoints(stRectangle, 40, 20, TGeneratorOptions{goRotation}), 100, 100);
+  turning->SetAlphaPlain(10);
+  for (double angle : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    turning->Rotate(TCoordPnt{0, 0}, angle);
+    EXPECT_EQ(turning->GetPos(), (TCoordPnt{100, 100})) << angle;
+    EXPECT_EQ(turning->GetAlphaPlain(), 10) << angle;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Turned limits and outlines
 

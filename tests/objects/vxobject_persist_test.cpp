@@ -299,6 +299,38 @@ TEST_F(PersistTest, LinkedObjectWithAMissingMasterBecomesFreeAtItsOffset) {
   }
 }
 
+TEST_F(PersistTest, SlavesHangingOnThemselvesInAFileBecomeFree) {
+  // A damaged file may link an object to itself, or two objects to each
+  // other; position queries must not follow such a loop for ever.
+  const std::uint16_t nr = std::uint16_t(Smalls->ComponentIndex());
+  const std::uint16_t linked = std::uint16_t(StateMask(isVisible) | StateMask(isSlave));
+  auto load = [&](std::uint16_t Id, std::uint16_t MasterId, std::int16_t RelX) {
+    TMemoryStream s;
+    Fill(s, Cat({Le16(Id), Le16(linked), Le16(nr), Le16(MasterId), Le32(0), Le16(std::uint16_t(RelX)), Le16(7),
+                 Le32(0)}));
+    TvxObject* obj = Smalls->CreateObject();
+    obj->LoadFromStream(&s);
+    Store->Add(obj, 0);
+    return obj;
+  };
+  TvxObject* self = load(0x0041, 0x0041, 3);
+  TvxObject* a = load(0x0042, 0x0043, 10);
+  TvxObject* b = load(0x0043, 0x0042, 20);
+  for (TvxObject* obj : {self, a, b}) obj->Connect(Store);
+
+  EXPECT_EQ(self->GetMaster(), self);
+  EXPECT_EQ(self->GetPos(), (TCoordPnt{3, 7}));
+  // Of the two, the one connected last closes the loop and lets go.
+  EXPECT_EQ(a->GetMaster(), b);
+  EXPECT_EQ(b->GetMaster(), b);
+  EXPECT_EQ(b->GetPos(), (TCoordPnt{20, 7}));
+  EXPECT_EQ(a->GetPos(), (TCoordPnt{30, 14}));
+  for (TvxObject* obj : {self, a, b}) {
+    EXPECT_FALSE(obj->State.Contains(isConnect));
+    EXPECT_NO_THROW(obj->GetMaxLimits());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Primitives
 

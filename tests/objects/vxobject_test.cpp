@@ -179,6 +179,18 @@ TEST_F(ObjectTest, WorldCoordinatesGoThroughTheActiveMapping) {
   EXPECT_EQ(s->GetY(), 250);
 }
 
+TEST_F(ObjectTest, WorldCoordinatesWithoutAMappingRaiseAndChangeNothing) {
+  TRectObj* master = Add(Rects, 100, 200);
+  TRectObj* s = AddSlave(Smalls, master, 3, 4);
+  ActScaleSet = nullptr;
+  EXPECT_THROW(master->GetX_World(), vx::plat::Exception);
+  EXPECT_THROW(master->GetY_World(), vx::plat::Exception);
+  EXPECT_THROW(master->SetX_World(1.0), vx::plat::Exception);
+  EXPECT_THROW(s->SetY_World(1.0), vx::plat::Exception);
+  EXPECT_EQ(master->GetPos(), (TCoordPnt{100, 200}));
+  EXPECT_EQ(s->GetPos(), (TCoordPnt{103, 204}));
+}
+
 TEST_F(ObjectTest, AssignPosCopiesTheWholeRecordOnlyToFreeObjects) {
   TRectObj* master = Add(Rects, 100, 200);
   TRectObj* source = AddSlave(Smalls, master, 11, 12);

@@ -344,6 +344,17 @@ TEST_F(DeletionTest, ACreatorLeavingTheFormTakesItsObjectsAndTheirSlaves) {
   (void)otherSlave;
 }
 
+TEST_F(DeletionTest, ACreatorLeavesWhileTheLimitsAreBeingRecomputed) {
+  // The objects of a creator being destroyed have no generator any more:
+  // they must go without their extent being asked for.
+  Store->InitLimits();
+  vx::plat::Free(Creators[1]);
+  Creators[1] = nullptr;
+  EXPECT_EQ(Objects(), (std::vector<TvxObject*>{Master, Free}));
+  Store->RecalcLimits();
+  EXPECT_EQ(Store->GetLimits().Xmax, Free->GetMaxLimits().Xmax);
+}
+
 // --- published properties and Assign ---------------------------------------------------
 
 TEST_F(DataModuleTest, PublishesItsPropertiesWithDefaults) {
