@@ -22,13 +22,13 @@ VX_PUBLISH(TvxPoints)
 
 namespace {
 
-// The one-unit probe a mouse point stands for in hit tests.
-TLimRec UnitProbe(TCoordPnt P) { return LimRec(P.x, P.y, P.x + 1, P.y + 1); }
-
 // Logical addition as the stored coordinates wrap (no overflow trap).
 std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
+
+// The one-unit probe a mouse point stands for in hit tests.
+TLimRec UnitProbe(TCoordPnt P) { return LimRec(P.x, P.y, WrapAdd(P.x, 1), WrapAdd(P.y, 1)); }
 
 }  // namespace
 
