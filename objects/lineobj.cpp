@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
-#include <unordered_set>
 
 #include "foundation/vxprocs.h"
 #include "platform/controls/cursors.h"
@@ -65,19 +64,6 @@ std::int32_t ExtentMax(std::int32_t a, std::int32_t b, bool Widened) {
   const std::int64_t d = static_cast<std::int64_t>(b) - a;
   if (Widened && d >= -L && d <= L) return Saturate(a + L);
   return std::max(a, b);
-}
-
-// Whether following the first-point masters from Start reaches Target. A
-// loop elsewhere in the chain (from a damaged file) ends the walk.
-bool ChainReaches(TvxObject* Start, const TvxObject* Target) {
-  std::unordered_set<const TvxObject*> seen;
-  for (TvxObject* m = Start; m;) {
-    if (m == Target) return true;
-    if (!seen.insert(m).second) return false;
-    TvxObject* next = m->GetMaster();
-    m = next == m ? nullptr : next;
-  }
-  return false;
 }
 
 bool EqualSided(TShapetype Shape) { return Shape == stCircle || Shape == stSquare || Shape == stRoundSquare; }
@@ -155,7 +141,7 @@ void TLineObj::SetY2_World(double w) {
 
 void TLineObj::SetMaster(TvxObject* Master) {
   if (Master) {
-    if (ChainReaches(Master, this))
+    if (MasterChainReaches(Master, this))
       throw vx::plat::Exception("A line cannot hang its first point on itself or on its own slaves");
     Pos.ConObj = Master;
     State.Include(isP1Slave);
@@ -574,7 +560,7 @@ void TLineObj::Persist(vx::plat::TStream* Stream, TPstMode Mode) {
   // pstConnect, pstConnectCopy: the first link was resolved by the base. A
   // damaged file may hang the first point on itself through its masters,
   // which no position query could follow: that end becomes free.
-  if (State.Contains(isP1Slave) && Pos.ConObj && ChainReaches(Pos.ConObj, this)) MakeFreeAtOffset();
+  if (State.Contains(isP1Slave) && Pos.ConObj && MasterChainReaches(Pos.ConObj, this)) MakeFreeAtOffset();
   if (!State.Contains(isP2Slave)) return;
   RegisterLink(Stream, Pos2, Mode);
   if (!Pos2.ConObj) MakeEnd2FreeAtOffset();

@@ -149,8 +149,7 @@ TPointObj::TPointObj(TvxCreator* Creator) : TvxObject(Creator) {}
 
 void TPointObj::SetMaster(TvxObject* Master) {
   if (Master) {
-    for (TvxObject* m = Master; m; m = m->GetMaster() == m ? nullptr : m->GetMaster())
-      if (m == this) throw vx::plat::Exception("A drawing object cannot hang on itself or on its own slaves");
+    if (MasterChainReaches(Master, this)) throw vx::plat::Exception("A drawing object cannot hang on itself or on its own slaves");
     Pos.ConObj = Master;
     Pos.RelX = static_cast<std::int16_t>(Generator()->FSlaveX);
     Pos.RelY = static_cast<std::int16_t>(Generator()->FSlaveY);

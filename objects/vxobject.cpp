@@ -140,19 +140,6 @@ void AddPasteRecord(std::int16_t ClassNr, std::uint16_t StoredID, std::uint16_t 
 
 bool IsNilLink(const TContype& Con) { return Con.ConType == 0 && Con.ConID == 0; }
 
-// Whether following the masters from Start comes back to Target. A loop
-// elsewhere in the chain ends the walk.
-bool MastersReach(TvxObject* Start, const TvxObject* Target) {
-  std::unordered_set<const TvxObject*> seen;
-  for (TvxObject* m = Start; m;) {
-    if (m == Target) return true;
-    if (!seen.insert(m).second) return false;
-    TvxObject* next = m->GetMaster();
-    m = next == m ? nullptr : next;
-  }
-  return false;
-}
-
 // Little-endian field access in a fixed record.
 void Put32(std::uint8_t* At, std::uint32_t V) {
   for (int i = 0; i < 4; ++i) At[i] = static_cast<std::uint8_t>(V >> (8 * i));
@@ -782,7 +769,7 @@ void TvxObject::Persist(TStream* Stream, TPstMode Mode) {
   RegisterLink(Stream, Pos, Mode);
   // A damaged file may hang an object on itself through its masters, which
   // no position query could follow: it becomes free as if its master were missing.
-  if (!Pos.ConObj || MastersReach(Pos.ConObj, this)) MakeFreeAtOffset();
+  if (!Pos.ConObj || MasterChainReaches(Pos.ConObj, this)) MakeFreeAtOffset();
 }
 
 void TvxObject::MakeFreeAtOffset() {
@@ -1172,5 +1159,16 @@ void SetObjectVisibility(TvxObject* Obj, bool Visible) {
 
 void HideObject(TvxObject* Obj) { SetObjectVisibility(Obj, false); }
 void ShowObject(TvxObject* Obj) { SetObjectVisibility(Obj, true); }
+
+bool MasterChainReaches(TvxObject* Start, const TvxObject* Target) {
+  std::unordered_set<const TvxObject*> seen;
+  for (TvxObject* m = Start; m;) {
+    if (m == Target) return true;
+    if (!seen.insert(m).second) return false;
+    TvxObject* next = m->GetMaster();
+    m = next == m ? nullptr : next;
+  }
+  return false;
+}
 
 }  // namespace vx

@@ -297,6 +297,11 @@ private:
 // The class reference of TvxObject and descendants (TCapClass points to one).
 using TvxObjectClass = TvxObject::TClassRef;
 
+// Whether following the (first-point) masters from Start reaches Target:
+// binding Target to Start would make a loop. A loop elsewhere in the chain
+// (from a damaged file) ends the walk.
+bool MasterChainReaches(TvxObject* Start, const TvxObject* Target);
+
 // --- free procedures for hosts that move or mark one object without a tool.
 // Each sets ActScaleSet from the object's draw box and never lets an
 // exception escape; a failed move leaves what moved so far where it is.

@@ -52,6 +52,13 @@ protected:
     SizingHandle = szNone;
     PointObjectTest::TearDown();
   }
+  // A stored line whose first end hangs on A and second end on B.
+  TLineObj* Connector(TvxObject* A, TvxObject* B) {
+    TLineObj* line = AddLine(MakeLines(stLine), {0, 0}, {0, 0});
+    line->SetMaster(A);
+    line->SetMaster2(B);
+    return line;
+  }
   // A line of shape Shape from P1 to P2 with sizing handles on.
   TLineObj* SizingLine(TShapetype Shape, TCoordPnt P1, TCoordPnt P2) {
     TLineObj* line = AddLine(MakeLines(Shape), P1, P2);
@@ -222,9 +229,7 @@ TEST_F(LineObjectTest, LettingGoLeavesEachEndWhereItsMasterWas) {
   TPointMaker* points = MakePoints(stRectangle, 10, 10);
   TPointObj* a = AddPoint(points, 10, 20);
   TPointObj* b = AddPoint(points, 100, 50);
-  TLineObj* line = AddLine(MakeLines(stLine), {0, 0}, {0, 0});
-  line->SetMaster(a);
-  line->SetMaster2(b);
+  TLineObj* line = Connector(a, b);
   ActScaleSet = nullptr;  // letting go needs no mapping
   line->SetMaster(nullptr);
   line->SetMaster2(nullptr);
@@ -260,9 +265,7 @@ TEST_F(LineObjectTest, SelectingAConnectorSelectsWhatItConnects) {
   TPointObj* a = AddPoint(points, 10, 20);
   TPointObj* b = AddPoint(points, 100, 50);
   TPointObj* c = AddPoint(points, 200, 50);
-  TLineObj* line = AddLine(MakeLines(stLine), {0, 0}, {0, 0});
-  line->SetMaster(a);
-  line->SetMaster2(b);
+  TLineObj* line = Connector(a, b);
   line->SelectComplete(smSelect);
   EXPECT_TRUE(line->GetSelected());
   EXPECT_TRUE(a->GetSelected());
@@ -315,9 +318,7 @@ TEST_F(LineObjectTest, MovingEitherMasterCarriesTheConnectorAlong) {
   TPointMaker* points = MakePoints(stRectangle, 10, 10);
   TPointObj* a = AddPoint(points, 10, 20);
   TPointObj* b = AddPoint(points, 100, 50);
-  TLineObj* line = AddLine(MakeLines(stLine), {0, 0}, {0, 0});
-  line->SetMaster(a);
-  line->SetMaster2(b);
+  TLineObj* line = Connector(a, b);
 
   // The store's link check pulls the line into the move of either master.
   for (TPointObj* master : {a, b}) {
@@ -350,9 +351,7 @@ TEST_F(LineObjectTest, AnObjectAnUnselectedConnectorHangsOnIsKept) {
   TPointObj* a = AddPoint(points, 10, 20);
   TPointObj* b = AddPoint(points, 100, 50);
   TPointObj* loose = AddPoint(points, 200, 200);
-  TLineObj* line = AddLine(MakeLines(stLine), {0, 0}, {0, 0});
-  line->SetMaster(a);
-  line->SetMaster2(b);
+  TLineObj* line = Connector(a, b);
   const std::int32_t count = Store->GetCount();
 
   // Either master alone is kept and unselected.
@@ -431,9 +430,7 @@ TEST_F(LineObjectTest, AConnectorIsCopiedOnlyWithBothItsMasters) {
   TPointMaker* points = MakePoints(stRectangle, 10, 10);
   TPointObj* a = AddPoint(points, 10, 20);
   TPointObj* b = AddPoint(points, 100, 50);
-  TLineObj* line = AddLine(MakeLines(stLine), {0, 0}, {0, 0});
-  line->SetMaster(a);
-  line->SetMaster2(b);
+  TLineObj* line = Connector(a, b);
   for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false},
                         Case{false, false, false}}) {
     Store->UnSelect(nullptr);
@@ -739,24 +736,6 @@ protected:
     Store->Add(line, 0);
     return line;
   }
-  // Pastes the records of S as the clipboard does: fresh numbers, then links.
-  std::vector<TvxObject*> Paste(TMemoryStream& S) {
-    TRecordList table(6);
-    PasteTable = &table;
-    std::vector<TvxObject*> pasted;
-    S.SetPosition(0);
-    while (S.Remaining() > 0) {
-      TvxObject* obj = FindCreator(Form.get(), S.ReadValue<std::int16_t>())->CreateObject();
-      obj->Count();
-      obj->Persist(&S, pstPaste);
-      Store->Add(obj, 0);
-      pasted.push_back(obj);
-    }
-    for (TvxObject* obj : pasted)
-      if (obj->State.Contains(isConnect)) obj->Persist(nullptr, pstConnectCopy);
-    PasteTable = nullptr;
-    return pasted;
-  }
   static void ReadingVersion(std::int32_t V) { FileHeader.Vexalith = static_cast<std::int16_t>(-V); }
 };
 
@@ -847,9 +826,7 @@ TEST_F(LinePersistTest, PastedConnectorsFollowThePastedCopiesOrAreDropped) {
   TPointMaker* points = MakePoints(stRectangle, 10, 10);
   TPointObj* a = AddPoint(points, 10, 20);
   TPointObj* b = AddPoint(points, 100, 50);
-  TLineObj* line = AddLine(MakeLines(stLine), {0, 0}, {0, 0});
-  line->SetMaster(a);
-  line->SetMaster2(b);
+  TLineObj* line = Connector(a, b);
 
   TMemoryStream clip;
   a->Persist(&clip, pstCopy);

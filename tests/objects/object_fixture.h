@@ -7,12 +7,16 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
+#include "foundation/reclist.h"
 #include "objects/vxobject.h"
 #include "platform/controls/forms.h"
 #include "platform/graphics/canvas.h"
+#include "platform/core/stream.h"
 #include "platform/host/headless.h"
 #include "store/datamodule.h"
+#include "store/file_header.h"
 #include "surface/drawbox.h"
 #include "surface/scale_setting.h"
 #include "tools/creator.h"
@@ -125,6 +129,26 @@ protected:
   }
 
   bool IsStored(TvxObject* Obj) { return Store->IndexOf(Obj).Index >= 0; }
+
+  // Pastes the records of S as the clipboard code does: each object gets a
+  // fresh number, reads itself, joins the store; then links are resolved.
+  std::vector<TvxObject*> Paste(vx::plat::TMemoryStream& S) {
+    TRecordList table(6);
+    PasteTable = &table;
+    std::vector<TvxObject*> pasted;
+    S.SetPosition(0);
+    while (S.Remaining() > 0) {
+      TvxObject* obj = FindCreator(Form.get(), S.ReadValue<std::int16_t>())->CreateObject();
+      obj->Count();
+      obj->Persist(&S, pstPaste);
+      Store->Add(obj, 0);
+      pasted.push_back(obj);
+    }
+    for (TvxObject* obj : pasted)
+      if (obj->State.Contains(isConnect)) obj->Persist(nullptr, pstConnectCopy);
+    PasteTable = nullptr;
+    return pasted;
+  }
 
   std::unique_ptr<vx::plat::TForm> Form;
   TvxDrawbox* Box = nullptr;

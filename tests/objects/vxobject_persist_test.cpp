@@ -58,27 +58,6 @@ protected:
   // A new, unnumbered object of Creator that is not stored.
   std::unique_ptr<TvxObject> Fresh(TvxCreator* Creator) { return std::unique_ptr<TvxObject>(Creator->CreateObject()); }
 
-  // Pastes the records of S as the clipboard code does: each object gets a
-  // fresh number, reads itself, joins the store; then links are resolved.
-  std::vector<TvxObject*> Paste(TMemoryStream& S) {
-    vx::TRecordList table(6);
-    PasteTable = &table;
-    std::vector<TvxObject*> pasted;
-    S.SetPosition(0);
-    while (S.Remaining() > 0) {
-      TvxCreator* creator = FindCreator(Form.get(), S.ReadValue<std::int16_t>());
-      TvxObject* obj = creator->CreateObject();
-      obj->Count();
-      obj->Persist(&S, pstPaste);
-      Store->Add(obj, 0);
-      pasted.push_back(obj);
-    }
-    for (TvxObject* obj : pasted)
-      if (obj->State.Contains(isConnect)) obj->Persist(nullptr, pstConnectCopy);
-    PasteTable = nullptr;
-    return pasted;
-  }
-
   // Sets the format version of the stream being read (nibble-coded).
   static void ReadingVersion(std::int32_t V) { FileHeader.Vexalith = static_cast<std::int16_t>(-V); }
   // Sets the host version the stream was written under.
