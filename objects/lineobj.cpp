@@ -8,6 +8,8 @@
 #include <numbers>
 #include <string>
 
+#include "foundation/int32_math.h"
+#include "objects/active_mapping.h"
 #include "foundation/vxprocs.h"
 #include "platform/controls/cursors.h"
 #include "platform/core/exceptions.h"
@@ -27,28 +29,13 @@ VX_DEFINE_CLASS(TLineObj, TPointObj)
 
 namespace {
 
+using objects_detail::ActiveCanvas;
+using objects_detail::ActiveScale;
+
 constexpr double Pi = std::numbers::pi;
 // Files before this format hold 4 more bytes after the second point.
 constexpr std::int32_t VersionNoExtraPosBytes = 0x2000;
 
-TCanvas& ActiveCanvas() {
-  if (!ActScaleSet || !ActScaleSet->GetCanvas())
-    throw vx::plat::Exception("Objects cannot draw: there is no active scale setting with a canvas");
-  return *ActScaleSet->GetCanvas();
-}
-
-TScaleSetting& ActiveScale() {
-  if (!ActScaleSet) throw vx::plat::Exception("World units need an active scale setting");
-  return *ActScaleSet;
-}
-
-std::int32_t Saturate(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-// Coordinates as the 32-bit fields hold them: wrapping, never undefined.
-std::int32_t Add32(std::int32_t a, std::int64_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 std::int64_t Abs64(std::int64_t v) { return v < 0 ? -v : v; }
 
 // The lower (upper) end of an extent from a to b. Widened, an extent that
@@ -56,13 +43,13 @@ std::int64_t Abs64(std::int64_t v) { return v < 0 ? -v : v; }
 std::int32_t ExtentMin(std::int32_t a, std::int32_t b, bool Widened) {
   const std::int64_t L = Lin_prec;
   const std::int64_t d = static_cast<std::int64_t>(b) - a;
-  if (Widened && d >= -L && d <= L) return Saturate(a - L);
+  if (Widened && d >= -L && d <= L) return SaturateToInt32(a - L);
   return std::min(a, b);
 }
 std::int32_t ExtentMax(std::int32_t a, std::int32_t b, bool Widened) {
   const std::int64_t L = Lin_prec;
   const std::int64_t d = static_cast<std::int64_t>(b) - a;
-  if (Widened && d >= -L && d <= L) return Saturate(a + L);
+  if (Widened && d >= -L && d <= L) return SaturateToInt32(a + L);
   return std::max(a, b);
 }
 
@@ -119,9 +106,9 @@ void TLineObj::SetPos2(TCoordPnt P) {
   const std::int64_t dy = static_cast<std::int64_t>(P.y) - y1;
   if (Abs64(dx) >= Abs64(dy)) {
     Pos2.x = P.x;
-    Pos2.y = Add32(y1, dy > 0 ? Abs64(dx) : -Abs64(dx));
+    Pos2.y = WrapAdd32(y1, dy > 0 ? Abs64(dx) : -Abs64(dx));
   } else {
-    Pos2.x = Add32(x1, dx > 0 ? Abs64(dy) : -Abs64(dy));
+    Pos2.x = WrapAdd32(x1, dx > 0 ? Abs64(dy) : -Abs64(dy));
     Pos2.y = P.y;
   }
 }
@@ -197,8 +184,8 @@ std::int32_t TLineObj::GetMaxX() { return ExtentMax(GetX(), GetX2(), Generator()
 std::int32_t TLineObj::GetMinY() { return ExtentMin(GetY(), GetY2(), Generator()->FShape == stLine); }
 std::int32_t TLineObj::GetMaxY() { return ExtentMax(GetY(), GetY2(), Generator()->FShape == stLine); }
 
-std::int32_t TLineObj::GetWidth() { return Saturate(Abs64(static_cast<std::int64_t>(GetX2()) - GetX())); }
-std::int32_t TLineObj::GetHeight() { return Saturate(Abs64(static_cast<std::int64_t>(GetY2()) - GetY())); }
+std::int32_t TLineObj::GetWidth() { return SaturateToInt32(Abs64(static_cast<std::int64_t>(GetX2()) - GetX())); }
+std::int32_t TLineObj::GetHeight() { return SaturateToInt32(Abs64(static_cast<std::int64_t>(GetY2()) - GetY())); }
 
 TLimRec TLineObj::GetLimits() {
   if (Generator()->FShape == stLine) return TvxObject::GetLimits();
@@ -266,12 +253,12 @@ void TLineObj::MovePos(TCoordPnt Delta) {
   }
   const TGeneratorOptions options = Generator()->FOptions;
   if (!options.Contains(goNoHorzMove)) {
-    SetX(Add32(GetX(), Delta.x));
-    SetX2(Add32(GetX2(), Delta.x));
+    SetX(WrapAdd32(GetX(), Delta.x));
+    SetX2(WrapAdd32(GetX2(), Delta.x));
   }
   if (!options.Contains(goNoVertMove)) {
-    SetY(Add32(GetY(), Delta.y));
-    SetY2(Add32(GetY2(), Delta.y));
+    SetY(WrapAdd32(GetY(), Delta.y));
+    SetY2(WrapAdd32(GetY2(), Delta.y));
   }
 }
 
@@ -280,10 +267,10 @@ void TLineObj::MoveHandle(TSizingHandle Handle, TCoordPnt Delta) {
   const bool moveX2 = Handle == szX2Y2 || Handle == szX2Y1 || Handle == szVLine2;
   const bool moveY1 = Handle == szX1Y1 || Handle == szX2Y1 || Handle == szHLine1;
   const bool moveY2 = Handle == szX2Y2 || Handle == szX1Y2 || Handle == szHLine2;
-  if (moveX1) SetX(Add32(GetX(), Delta.x));
-  if (moveX2) SetX2(Add32(GetX2(), Delta.x));
-  if (moveY1) SetY(Add32(GetY(), Delta.y));
-  if (moveY2) SetY2(Add32(GetY2(), Delta.y));
+  if (moveX1) SetX(WrapAdd32(GetX(), Delta.x));
+  if (moveX2) SetX2(WrapAdd32(GetX2(), Delta.x));
+  if (moveY1) SetY(WrapAdd32(GetY(), Delta.y));
+  if (moveY2) SetY2(WrapAdd32(GetY2(), Delta.y));
 }
 
 void TLineObj::MoveHandleEqualSided(TSizingHandle Handle, TCoordPnt Delta) {
@@ -293,72 +280,72 @@ void TLineObj::MoveHandleEqualSided(TSizingHandle Handle, TCoordPnt Delta) {
   switch (Handle) {
     case szX1Y1:
       if (vertical) {
-        SetY(Add32(GetY(), Delta.y));
+        SetY(WrapAdd32(GetY(), Delta.y));
         const std::int32_t H = GetHeight();
-        SetX(GetX() <= GetX2() ? Add32(GetX2(), -std::int64_t{H}) : Add32(GetX2(), H));
+        SetX(GetX() <= GetX2() ? WrapAdd32(GetX2(), -std::int64_t{H}) : WrapAdd32(GetX2(), H));
       } else {
-        SetX(Add32(GetX(), Delta.x));
+        SetX(WrapAdd32(GetX(), Delta.x));
         const std::int32_t W = GetWidth();
-        SetY(GetY() <= GetY2() ? Add32(GetY2(), -std::int64_t{W}) : Add32(GetY2(), W));
+        SetY(GetY() <= GetY2() ? WrapAdd32(GetY2(), -std::int64_t{W}) : WrapAdd32(GetY2(), W));
       }
       break;
     case szX2Y2:
       if (vertical) {
-        SetY2(Add32(GetY2(), Delta.y));
+        SetY2(WrapAdd32(GetY2(), Delta.y));
         const std::int32_t H = GetHeight();
-        SetX2(GetX2() <= GetX() ? Add32(GetX(), -std::int64_t{H}) : Add32(GetX(), H));
+        SetX2(GetX2() <= GetX() ? WrapAdd32(GetX(), -std::int64_t{H}) : WrapAdd32(GetX(), H));
       } else {
-        SetX2(Add32(GetX2(), Delta.x));
+        SetX2(WrapAdd32(GetX2(), Delta.x));
         const std::int32_t W = GetWidth();
-        SetY2(GetY2() <= GetY() ? Add32(GetY(), -std::int64_t{W}) : Add32(GetY(), W));
+        SetY2(GetY2() <= GetY() ? WrapAdd32(GetY(), -std::int64_t{W}) : WrapAdd32(GetY(), W));
       }
       break;
     case szX1Y2:
       if (vertical) {
-        SetY2(Add32(GetY2(), Delta.y));
+        SetY2(WrapAdd32(GetY2(), Delta.y));
         const std::int32_t H = GetHeight();
-        SetX(GetX() <= GetX2() ? Add32(GetX2(), -std::int64_t{H}) : Add32(GetX2(), H));
+        SetX(GetX() <= GetX2() ? WrapAdd32(GetX2(), -std::int64_t{H}) : WrapAdd32(GetX2(), H));
       } else {
-        SetX(Add32(GetX(), Delta.x));
+        SetX(WrapAdd32(GetX(), Delta.x));
         const std::int32_t W = GetWidth();
-        SetY2(GetY2() <= GetY() ? Add32(GetY(), -std::int64_t{W}) : Add32(GetY(), W));
+        SetY2(GetY2() <= GetY() ? WrapAdd32(GetY(), -std::int64_t{W}) : WrapAdd32(GetY(), W));
       }
       break;
     case szX2Y1:
       if (vertical) {
-        SetY(Add32(GetY(), Delta.y));
+        SetY(WrapAdd32(GetY(), Delta.y));
         const std::int32_t H = GetHeight();
-        SetX2(GetX2() <= GetX() ? Add32(GetX(), -std::int64_t{H}) : Add32(GetX(), H));
+        SetX2(GetX2() <= GetX() ? WrapAdd32(GetX(), -std::int64_t{H}) : WrapAdd32(GetX(), H));
       } else {
-        SetX2(Add32(GetX2(), Delta.x));
+        SetX2(WrapAdd32(GetX2(), Delta.x));
         const std::int32_t W = GetWidth();
-        SetY(GetY() <= GetY2() ? Add32(GetY2(), -std::int64_t{W}) : Add32(GetY2(), W));
+        SetY(GetY() <= GetY2() ? WrapAdd32(GetY2(), -std::int64_t{W}) : WrapAdd32(GetY2(), W));
       }
       break;
     case szVLine1:
     case szVLine2: {
       if (Handle == szVLine1)
-        SetX(Add32(GetX(), Delta.x));
+        SetX(WrapAdd32(GetX(), Delta.x));
       else
-        SetX2(Add32(GetX2(), Delta.x));
+        SetX2(WrapAdd32(GetX2(), Delta.x));
       const std::int32_t W = GetWidth();
       if (GetY2() <= GetY())
-        SetY(Add32(GetY2(), W));
+        SetY(WrapAdd32(GetY2(), W));
       else
-        SetY2(Add32(GetY(), W));
+        SetY2(WrapAdd32(GetY(), W));
       break;
     }
     case szHLine1:
     case szHLine2: {
       if (Handle == szHLine1)
-        SetY(Add32(GetY(), Delta.y));
+        SetY(WrapAdd32(GetY(), Delta.y));
       else
-        SetY2(Add32(GetY2(), Delta.y));
+        SetY2(WrapAdd32(GetY2(), Delta.y));
       const std::int32_t H = GetHeight();
       if (GetX2() <= GetX())
-        SetX(Add32(GetX2(), H));
+        SetX(WrapAdd32(GetX2(), H));
       else
-        SetX2(Add32(GetX(), H));
+        SetX2(WrapAdd32(GetX(), H));
       break;
     }
     case szNone:
@@ -406,8 +393,8 @@ bool TLineObj::SizingSquare(TCoordPnt P, TSizeMode Mode, TCoordPnt Centre, std::
                             TSizingHandle Handle) {
   const std::int32_t t = ActScaleSet ? ActScaleSet->GetTempFrame() : 0;
   if (Mode == smShape) {
-    ActiveCanvas().Rectangle(Add32(Centre.x, -std::int64_t{t}), Add32(Centre.y, -std::int64_t{t}),
-                             Add32(Centre.x, t), Add32(Centre.y, t));
+    ActiveCanvas().Rectangle(WrapAdd32(Centre.x, -std::int64_t{t}), WrapAdd32(Centre.y, -std::int64_t{t}),
+                             WrapAdd32(Centre.x, t), WrapAdd32(Centre.y, t));
     return false;
   }
   if (Abs64(static_cast<std::int64_t>(P.x) - Centre.x) > t || Abs64(static_cast<std::int64_t>(P.y) - Centre.y) > t)
@@ -429,13 +416,13 @@ bool TLineObj::SizingEdge(TCoordPnt P, TSizeMode Mode, bool Vertical, std::int32
 bool TLineObj::SizingHandles(TCoordPnt P, TSizeMode Mode) {
   const std::int64_t minX = GetMinX();
   const std::int64_t minY = GetMinY();
-  const std::int32_t x1 = Saturate(GetX() - minX);
-  const std::int32_t y1 = Saturate(GetY() - minY);
-  const std::int32_t x2 = Saturate(GetX2() - minX);
-  const std::int32_t y2 = Saturate(GetY2() - minY);
+  const std::int32_t x1 = SaturateToInt32(GetX() - minX);
+  const std::int32_t y1 = SaturateToInt32(GetY() - minY);
+  const std::int32_t x2 = SaturateToInt32(GetX2() - minX);
+  const std::int32_t y2 = SaturateToInt32(GetY2() - minY);
   // Integer division truncates towards zero, as the middle handles expect.
-  const std::int32_t xm = Saturate((static_cast<std::int64_t>(GetX()) + GetX2()) / 2 - minX);
-  const std::int32_t ym = Saturate((static_cast<std::int64_t>(GetY()) + GetY2()) / 2 - minY);
+  const std::int32_t xm = SaturateToInt32((static_cast<std::int64_t>(GetX()) + GetX2()) / 2 - minX);
+  const std::int32_t ym = SaturateToInt32((static_cast<std::int64_t>(GetY()) + GetY2()) / 2 - minY);
   const bool nwse = RunsNWSE();
   const std::int16_t alongLine = nwse ? vx::plat::crSizeNWSE : vx::plat::crSizeNESW;
   const std::int16_t acrossLine = nwse ? vx::plat::crSizeNESW : vx::plat::crSizeNWSE;
@@ -485,24 +472,24 @@ void TLineObj::ShapeLine() {
   TCanvas& canvas = ActiveCanvas();
   vx::plat::POINT o{};
   vx::plat::GetWindowOrgEx(canvas.GetHandle(), &o);
-  canvas.MoveTo(Add32(GetX(), o.x), Add32(GetY(), o.y));
-  canvas.LineTo(Add32(GetX2(), o.x), Add32(GetY2(), o.y));
+  canvas.MoveTo(WrapAdd32(GetX(), o.x), WrapAdd32(GetY(), o.y));
+  canvas.LineTo(WrapAdd32(GetX2(), o.x), WrapAdd32(GetY2(), o.y));
 }
 
 bool TLineObj::CheckLineShape(const TLimRec& R) {
   const std::int64_t minX = GetMinX();
   const std::int64_t minY = GetMinY();
   // A click on the master of an attached end finds the master, not the line.
-  const TCoordPnt corner{Saturate(R.Xmin + minX), Saturate(R.Ymin + minY)};
+  const TCoordPnt corner{SaturateToInt32(R.Xmin + minX), SaturateToInt32(R.Ymin + minY)};
   if (State.Contains(isP1Slave) && Pos.ConObj && Pos.ConObj->CheckFrame(&corner, cfPoint)) return false;
   if (State.Contains(isP2Slave) && Pos2.ConObj && Pos2.ConObj->CheckFrame(&corner, cfPoint)) return false;
   TLimRec probe = R;
   if (static_cast<std::int64_t>(R.Xmax) - R.Xmin == 1 && static_cast<std::int64_t>(R.Ymax) - R.Ymin == 1) {
     const std::int64_t t = Lin_prec / 2;
-    probe = TLimRec{Saturate(R.Xmin - t), Saturate(R.Ymin - t), Saturate(R.Xmax + t), Saturate(R.Ymax + t)};
+    probe = TLimRec{SaturateToInt32(R.Xmin - t), SaturateToInt32(R.Ymin - t), SaturateToInt32(R.Xmax + t), SaturateToInt32(R.Ymax + t)};
   }
-  const TCoordPnt p1{Saturate(GetX() - minX), Saturate(GetY() - minY)};
-  const TCoordPnt p2{Saturate(GetX2() - minX), Saturate(GetY2() - minY)};
+  const TCoordPnt p1{SaturateToInt32(GetX() - minX), SaturateToInt32(GetY() - minY)};
+  const TCoordPnt p2{SaturateToInt32(GetX2() - minX), SaturateToInt32(GetY2() - minY)};
   return LineHitsProbe(p1, p2, probe);
 }
 

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <string>
 
+#include "foundation/int32_math.h"
+#include "objects/active_mapping.h"
 #include "foundation/vxprocs.h"
 #include "objects/rotation.h"
 #include "platform/controls/cursors.h"
@@ -36,6 +38,10 @@ VX_DEFINE_CLASS(TPointObj, TvxObject)
 
 namespace {
 
+using objects_detail::ActiveCanvas;
+using objects_detail::BottomOrigin;
+using objects_detail::RightOrigin;
+
 constexpr double Pi = std::numbers::pi;
 constexpr double TwoPi = 2 * Pi;
 // The screen cursor slot of the rotate cursor (registered by the creators).
@@ -48,26 +54,12 @@ constexpr std::int32_t VersionNoExtraPosBytes = 0x2000;
 // by whole turns cannot run for ever.
 constexpr double MaxUnfoldedAngle = 1e6;
 
-TCanvas& ActiveCanvas() {
-  if (!ActScaleSet || !ActScaleSet->GetCanvas())
-    throw vx::plat::Exception("Objects cannot draw: there is no active scale setting with a canvas");
-  return *ActScaleSet->GetCanvas();
-}
-
 // The canvas's device context with the canvas's pen (and its mode) and
 // brush on it: the turned primitives draw on the context directly.
 HDC PreparedHandle(TCanvas& Canvas) { return Canvas.GetPreparedHandle(); }
 
-bool RightOrigin() { return ActScaleSet && ActScaleSet->GetRightOrigin(); }
-bool BottomOrigin() { return ActScaleSet && ActScaleSet->GetBottomOrigin(); }
 
-std::int32_t Saturate(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-std::int32_t AbsSaturated(std::int32_t v) { return Saturate(std::llabs(static_cast<std::int64_t>(v))); }
-std::int32_t WrapSub32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
+std::int32_t AbsSaturated(std::int32_t v) { return SaturateToInt32(std::llabs(static_cast<std::int64_t>(v))); }
 
 // Brings an angle into 0 .. Turn by whole turns, one turn at a time
 // (an angle of exactly Turn stays Turn); false for a non-finite angle.
@@ -201,7 +193,7 @@ TLimRec TPointObj::GetLimits() {
   TLimRec L = GetPolygonLimits(outline->Data(), outline->Count());
   const std::int64_t x = GetMinX();
   const std::int64_t y = GetMinY();
-  return TLimRec{Saturate(L.Xmin + x), Saturate(L.Ymin + y), Saturate(L.Xmax + x), Saturate(L.Ymax + y)};
+  return TLimRec{SaturateToInt32(L.Xmin + x), SaturateToInt32(L.Ymin + y), SaturateToInt32(L.Xmax + x), SaturateToInt32(L.Ymax + y)};
 }
 
 std::int32_t TPointObj::CreatePolyPntsEx(pPointArray& Pts) {
@@ -389,7 +381,7 @@ bool TPointObj::CheckShape(const TLimRec& R) {
   if (Tool()->OnObjectCheckShape) return Tool()->ObjectCheckShape(this, R);
   const std::int64_t x = GetMinX();
   const std::int64_t y = GetMinY();
-  const TLimRec local{Saturate(R.Xmin - x), Saturate(R.Ymin - y), Saturate(R.Xmax - x), Saturate(R.Ymax - y)};
+  const TLimRec local{SaturateToInt32(R.Xmin - x), SaturateToInt32(R.Ymin - y), SaturateToInt32(R.Xmax - x), SaturateToInt32(R.Ymax - y)};
   if (GetSizing() && SizingHandles(local.Min(), smCheck)) return true;
   bool found = true;
   if (TRegionHandle rgn = CreateShapeRgn(rmLog)) {
@@ -407,8 +399,8 @@ bool TPointObj::CheckLineShape(const TLimRec& R) {
   TLimRec probe = R;
   if (static_cast<std::int64_t>(R.Xmax) - R.Xmin == 1 && static_cast<std::int64_t>(R.Ymax) - R.Ymin == 1) {
     const std::int32_t t = Lin_prec / 2;
-    probe = TLimRec{Saturate(std::int64_t{R.Xmin} - t), Saturate(std::int64_t{R.Ymin} - t),
-                    Saturate(std::int64_t{R.Xmax} + t), Saturate(std::int64_t{R.Ymax} + t)};
+    probe = TLimRec{SaturateToInt32(std::int64_t{R.Xmin} - t), SaturateToInt32(std::int64_t{R.Ymin} - t),
+                    SaturateToInt32(std::int64_t{R.Xmax} + t), SaturateToInt32(std::int64_t{R.Ymax} + t)};
   }
   const std::int32_t W = GetWidth();
   const std::int32_t H = GetHeight();

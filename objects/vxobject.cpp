@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/int32_math.h"
+#include "objects/active_mapping.h"
 #include "foundation/vxprocs.h"
 #include "platform/controls/winuser.h"
 #include "platform/core/exceptions.h"
@@ -40,6 +42,11 @@ VX_DEFINE_CLASS(TvxObject, TObject)
 
 namespace {
 
+using objects_detail::ActiveCanvas;
+using objects_detail::ActiveScale;
+using objects_detail::BottomOrigin;
+using objects_detail::RightOrigin;
+
 // Files written under host environments before 9.0.0.0 hold ANSI text.
 constexpr std::int32_t UnicodeHostVersion = 0x09000000;
 // Format versions whose base record differs (nibble-coded).
@@ -64,22 +71,6 @@ void RequireBytes(TStream& Stream, std::int64_t Bytes, const char* What) {
                      " bytes, but the stream holds only " + std::to_string(Stream.Remaining()));
 }
 
-// The canvas objects draw on: the active scale setting's. Drawing without
-// one is a caller's mistake, reported instead of crashing.
-vx::plat::TCanvas& ActiveCanvas() {
-  if (!ActScaleSet || !ActScaleSet->GetCanvas())
-    throw vx::plat::Exception("Objects cannot draw: there is no active scale setting with a canvas");
-  return *ActScaleSet->GetCanvas();
-}
-
-// The mapping of world conversions, reported when missing as ActiveCanvas does.
-TScaleSetting& ActiveScale() {
-  if (!ActScaleSet) throw vx::plat::Exception("World units need an active scale setting");
-  return *ActScaleSet;
-}
-
-bool RightOrigin() { return ActScaleSet && ActScaleSet->GetRightOrigin(); }
-bool BottomOrigin() { return ActScaleSet && ActScaleSet->GetBottomOrigin(); }
 
 // Keeps the canvas's window origin at a given point for a scope and puts the
 // previous origin back on every path.
@@ -97,10 +88,6 @@ private:
   vx::plat::POINT FPrevious{};
 };
 
-// Integer sums as the 32-bit fields hold them: wrapping, never undefined.
-std::int32_t WrapAdd32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 std::int16_t Wrap16(std::int64_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
 
 // One record of the paste identity table.

@@ -7,6 +7,7 @@
 // pixel arithmetic is done in 64 bits and clamped to Int32 at the end.
 #include <cstdlib>
 
+#include "foundation/int32_math.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/winuser.h"
 #include "store/datamod.h"
@@ -70,7 +71,7 @@ void TCustomDrawBox::CheckScrollRange() {
       if (!bar->Visible()) continue;
       const TScrollBarKind kind = bar->Kind();
       Along(size, kind) = AxisRange(kind, Along(home, kind));
-      Along(pos, kind) = ClampToInt32(std::int64_t{Along(home, kind)} - (kind == sbHorizontal ? org.x : org.y));
+      Along(pos, kind) = SaturateToInt32(std::int64_t{Along(home, kind)} - (kind == sbHorizontal ? org.x : org.y));
     }
     map.SetVPHome(home);
     SyncDataRanges(size, pos);
@@ -105,8 +106,8 @@ std::int32_t TCustomDrawBox::AxisRange(TScrollBarKind Kind, std::int32_t& Home) 
     hi = std::max(hi, a);
     lo = std::min(lo, a);
   }
-  Home = ClampToInt32(-lo);
-  return ClampToInt32(hi - lo);
+  Home = SaturateToInt32(-lo);
+  return SaturateToInt32(hi - lo);
 }
 
 void TCustomDrawBox::ScaleChanged(TObject*) {
@@ -119,13 +120,13 @@ void TCustomDrawBox::ScaleChanged(TObject*) {
 void TCustomDrawBox::WMHScroll(TMessage& Message) {
   TScrollPaint::WMHScroll(Message);
   if (HorzScrollBar()->Visible())
-    FScaleSetting->SetVPOrgX(ClampToInt32(std::int64_t{FScaleSetting->GetVPHomeX()} - HorzScrollBar()->Position()));
+    FScaleSetting->SetVPOrgX(SaturateToInt32(std::int64_t{FScaleSetting->GetVPHomeX()} - HorzScrollBar()->Position()));
 }
 
 void TCustomDrawBox::WMVScroll(TMessage& Message) {
   TScrollPaint::WMVScroll(Message);
   if (VertScrollBar()->Visible())
-    FScaleSetting->SetVPOrgY(ClampToInt32(std::int64_t{FScaleSetting->GetVPHomeY()} - VertScrollBar()->Position()));
+    FScaleSetting->SetVPOrgY(SaturateToInt32(std::int64_t{FScaleSetting->GetVPHomeY()} - VertScrollBar()->Position()));
 }
 
 // --- scroll steps -----------------------------------------------------------------------------
@@ -144,14 +145,14 @@ void TCustomDrawBox::ScrollBack(TvxScrollBar& Bar) {
     const std::int32_t before = Bar.Position();
     Perform(kind == sbHorizontal ? vx::plat::WM_HSCROLL : vx::plat::WM_VSCROLL,
             vx::plat::MakeScrollWParam(vx::plat::SB_LINEUP, 0), 0);
-    rest = ClampToInt32(std::int64_t{rest} - (before - Bar.Position()));
+    rest = SaturateToInt32(std::int64_t{rest} - (before - Bar.Position()));
     // A step longer than the position left goes on beyond the start below,
     // so that the step (and ScrollTo) moves its whole length.
     if (rest <= 0) return;
   }
   TScaleSetting& map = *FScaleSetting;
   TPoint org = map.GetVPOrg();
-  Along(org, kind) = ClampToInt32(std::int64_t{Along(org, kind)} + rest);
+  Along(org, kind) = SaturateToInt32(std::int64_t{Along(org, kind)} + rest);
   map.SetVPOrg(org);
   if (Bar.Visible()) {
     // At the start of the range: the range grows on this side, the view
@@ -159,7 +160,7 @@ void TCustomDrawBox::ScrollBack(TvxScrollBar& Bar) {
     TPoint home = map.GetVPHome();
     Along(home, kind) = Along(org, kind);
     map.SetVPHome(home);
-    Bar.SetRange(ClampToInt32(std::int64_t{Bar.Range()} + rest));
+    Bar.SetRange(SaturateToInt32(std::int64_t{Bar.Range()} + rest));
   }
   if (kind == sbHorizontal)
     ScrollBy(rest, 0);
@@ -172,7 +173,7 @@ void TCustomDrawBox::ScrollForward(TvxScrollBar& Bar) {
   const std::int32_t inc = Bar.Increment();
   TScaleSetting& map = *FScaleSetting;
   TPoint org = map.GetVPOrg();
-  Along(org, kind) = ClampToInt32(std::int64_t{Along(org, kind)} - inc);
+  Along(org, kind) = SaturateToInt32(std::int64_t{Along(org, kind)} - inc);
   map.SetVPOrg(org);
   if (kind == sbHorizontal)
     ScrollBy(-inc, 0);
@@ -185,8 +186,8 @@ void TCustomDrawBox::ScrollForward(TvxScrollBar& Bar) {
   TSize size{HorzScrollBar()->Range(), VertScrollBar()->Range()};
   TPoint pos{HorzScrollBar()->Position(), VertScrollBar()->Position()};
   // Past the end of the range the range grows with the view.
-  if (x > std::int64_t{Bar.Range()} - client) Along(size, kind) = ClampToInt32(x + client);
-  Along(pos, kind) = ClampToInt32(x);
+  if (x > std::int64_t{Bar.Range()} - client) Along(size, kind) = SaturateToInt32(x + client);
+  Along(pos, kind) = SaturateToInt32(x);
   SyncScrollbars(size, pos);
 }
 
@@ -218,7 +219,7 @@ void TCustomDrawBox::ScrollAlong(TvxScrollBar& Bar, std::int64_t Delta) {
   // One step of the whole distance: the increment is 32-bit, so there is no
   // 32767-pixel limit per call.
   const KeptIncrement kept(Bar);
-  Bar.SetIncrement(ClampToInt32(std::llabs(Delta)));
+  Bar.SetIncrement(SaturateToInt32(std::llabs(Delta)));
   if (Delta < 0)
     ScrollBack(Bar);
   else
@@ -238,16 +239,16 @@ void TCustomDrawBox::GetSpace(std::int32_t N, TSpaceDir Dir) {
     bar.SetPosition(0);
     // The view goes to the start of the new room (position 0 = home - origin).
     TPoint home = map.GetVPHome(), org = map.GetVPOrg();
-    Along(home, kind) = ClampToInt32(std::int64_t{Along(home, kind)} + N);
+    Along(home, kind) = SaturateToInt32(std::int64_t{Along(home, kind)} + N);
     Along(org, kind) = Along(home, kind);
     map.SetVPHome(home);
     map.SetVPOrg(org);
     State.Include(bsNewRange);
   } else {
-    bar.SetRange(ClampToInt32(std::int64_t{bar.Range()} + N));
+    bar.SetRange(SaturateToInt32(std::int64_t{bar.Range()} + N));
     bar.SetPosition(bar.Range());  // clamped to the largest position
     TPoint org = map.GetVPOrg();
-    Along(org, kind) = ClampToInt32(std::int64_t{kind == sbHorizontal ? map.GetVPHomeX() : map.GetVPHomeY()} -
+    Along(org, kind) = SaturateToInt32(std::int64_t{kind == sbHorizontal ? map.GetVPHomeX() : map.GetVPHomeY()} -
                                     bar.Position());
     map.SetVPOrg(org);
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "foundation/int32_math.h"
 #include "platform/graphics/canvas.h"
 #include "surface/drawbox.h"
 #include "surface/scale_setting.h"
@@ -26,7 +27,6 @@ std::int32_t ClampForProduct(std::int32_t Value, std::int64_t Factor) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(Value, -limit, limit));
 }
 
-std::int32_t Saturate32(std::int64_t V) { return static_cast<std::int32_t>(std::clamp(V, kInt32Min, kInt32Max)); }
 
 // V snapped to the nearest multiple of Inc; halves go to the even multiple,
 // as the platform's rounding does.
@@ -55,8 +55,8 @@ void DrawLines(vx::plat::TCanvas& Canvas, TLineDirection Direction, std::int64_t
   std::int64_t pos = (Lo - D) / Step * Step;  // truncates toward zero
   if (pos < Lo) pos += Step;
   const std::int64_t end = std::min(Hi + D, kInt32Max + 1);
-  const std::int32_t from = Saturate32(CrossLo - D);
-  const std::int32_t to = Saturate32(CrossHi + D);
+  const std::int32_t from = SaturateToInt32(CrossLo - D);
+  const std::int32_t to = SaturateToInt32(CrossHi + D);
   for (; pos < end; pos += Step) {
     const auto p = static_cast<std::int32_t>(pos);
     if (Direction == ldVertical) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "foundation/int32_math.h"
 #include "foundation/vxprocs.h"
 #include "platform/graphics/canvas.h"
 
@@ -19,10 +20,6 @@ VX_PUBLISH(TScaleSetting)
 
 namespace {
 
-std::int32_t Saturate(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
 
 // MaxCoord is a writable global; a bound below 1 would make every extent 0.
 double CoordBound() { return static_cast<double>(std::max<std::int32_t>(MaxCoord, 1)); }
@@ -279,13 +276,13 @@ void TScaleSetting::StoreExtents(double VPExt, double WndExt) {
 // --- Viewport and limits ----------------------------------------------------------------
 
 void TScaleSetting::SetTopLeft_Log(TPoint P) {
-  FVPOrg.x = Saturate(-std::int64_t{LogToPix(P.x)} * GetDirHorz());
-  FVPOrg.y = Saturate(-std::int64_t{LogToPix(P.y)} * GetDirVert());
+  FVPOrg.x = SaturateToInt32(-std::int64_t{LogToPix(P.x)} * GetDirHorz());
+  FVPOrg.y = SaturateToInt32(-std::int64_t{LogToPix(P.y)} * GetDirVert());
 }
 
 TPoint TScaleSetting::GetTopLeft_Log() const {
-  return TPoint{Saturate(-(std::int64_t{PixToLog(FVPOrg.x)} * GetDirHorz())),
-                Saturate(-(std::int64_t{PixToLog(FVPOrg.y)} * GetDirVert()))};
+  return TPoint{SaturateToInt32(-(std::int64_t{PixToLog(FVPOrg.x)} * GetDirHorz())),
+                SaturateToInt32(-(std::int64_t{PixToLog(FVPOrg.y)} * GetDirVert()))};
 }
 
 TPoint TScaleSetting::GetClientMin_Log() const {
@@ -324,7 +321,7 @@ void TScaleSetting::CalcVPHome(const TRect& R, const TLimRec& Lim) {
     x += (std::int64_t{R.Right} - R.Left - LogToPix64(double(Lim.Xmax) - Lim.Xmin)) / 2;
   if (State.Contains(scCenterV))
     y += (std::int64_t{R.Bottom} - R.Top - LogToPix64(double(Lim.Ymax) - Lim.Ymin)) / 2;
-  FVPHome = TPoint{Saturate(x), Saturate(y)};
+  FVPHome = TPoint{SaturateToInt32(x), SaturateToInt32(y)};
 }
 
 void TScaleSetting::ScaleToFit(const TRect& R, const TLimRec& Lim) {

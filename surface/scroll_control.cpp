@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "foundation/int32_math.h"
 #include "platform/controls/custom_control.h"
 #include "platform/controls/winuser.h"
 #include "platform/gdi/gdi.h"
@@ -27,7 +28,6 @@ VX_DEFINE_CLASS(TScrollPaint, TScrollBx)
 
 namespace {
 
-std::int32_t Saturate(std::int64_t v) { return ClampToInt32(v); }
 
 // Range * M / D rounded to the nearest, halves away from zero, saturated.
 std::int32_t ScaleRange(std::int32_t Range, int M, int D) {
@@ -36,7 +36,7 @@ std::int32_t ScaleRange(std::int32_t Range, int M, int D) {
   std::int64_t q = num / D;
   const std::int64_t r = num % D;
   if (2 * std::llabs(r) >= std::llabs(std::int64_t{D})) q += ((num < 0) != (D < 0)) ? -1 : 1;
-  return Saturate(q);
+  return SaturateToInt32(q);
 }
 
 TRect Ordered(const TRect& r) {
@@ -111,7 +111,7 @@ void TvxScrollBar::SetPosition(std::int32_t Value) {
   } else {
     Value = std::clamp<std::int32_t>(Value, 0, std::max<std::int32_t>(FCalcRange, 0));
     if (Value != FPosition) {
-      const std::int32_t delta = Saturate(std::int64_t{FPosition} - Value);
+      const std::int32_t delta = SaturateToInt32(std::int64_t{FPosition} - Value);
       FPosition = Value;
       if (FKind == sbHorizontal)
         FControl->ScrollBy(delta, 0);
@@ -172,7 +172,7 @@ std::int32_t TvxScrollBar::ControlSize(TOtherBar Other) const {
     if (Other == obAssumeShown && !otherShown) size -= thickness;
     if (Other == obAssumeHidden && otherShown) size += thickness;
   }
-  return Saturate(std::max<std::int64_t>(size, 0));
+  return SaturateToInt32(std::max<std::int64_t>(size, 0));
 }
 
 bool TvxScrollBar::NeedsScrollBarVisible() const {
@@ -199,10 +199,10 @@ void TvxScrollBar::ScrollMessage(const vx::plat::TWMScroll& Msg) {
   using namespace vx::plat;
   const std::int64_t pos = FPosition;
   switch (Msg.ScrollCode) {
-    case SB_LINEUP: SetPosition(Saturate(pos - FIncrement)); break;
-    case SB_LINEDOWN: SetPosition(Saturate(pos + FIncrement)); break;
-    case SB_PAGEUP: SetPosition(Saturate(pos - ControlSize(obAsShown))); break;
-    case SB_PAGEDOWN: SetPosition(Saturate(pos + ControlSize(obAsShown))); break;
+    case SB_LINEUP: SetPosition(SaturateToInt32(pos - FIncrement)); break;
+    case SB_LINEDOWN: SetPosition(SaturateToInt32(pos + FIncrement)); break;
+    case SB_PAGEUP: SetPosition(SaturateToInt32(pos - ControlSize(obAsShown))); break;
+    case SB_PAGEDOWN: SetPosition(SaturateToInt32(pos + ControlSize(obAsShown))); break;
     case SB_THUMBPOSITION: SetPosition(Msg.Pos); break;  // the message's full 32-bit position
     case SB_THUMBTRACK:
       if (FTracking) SetPosition(Msg.Pos);
@@ -232,7 +232,7 @@ void TvxScrollBar::CalcAutoRange() {
         alignMargin += c->Height();
     }
   }
-  DoSetRange(Saturate(largest + alignMargin + FMargin));
+  DoSetRange(SaturateToInt32(largest + alignMargin + FMargin));
 }
 
 // ---------------------------------------------------------------------------
@@ -297,7 +297,7 @@ void TScrollWinControl::MoveChildControls(std::int32_t DX, std::int32_t DY) {
     TControl* c = Controls(i);
     // Aligned children keep their place at the edges (they count as margins).
     if (c->Align() != vx::plat::alNone) continue;
-    c->SetBounds(Saturate(std::int64_t{c->Left()} + DX), Saturate(std::int64_t{c->Top()} + DY), c->Width(),
+    c->SetBounds(SaturateToInt32(std::int64_t{c->Left()} + DX), SaturateToInt32(std::int64_t{c->Top()} + DY), c->Width(),
                  c->Height());
   }
 }
@@ -305,8 +305,8 @@ void TScrollWinControl::MoveChildControls(std::int32_t DX, std::int32_t DY) {
 void TScrollWinControl::SyncScrollbars(vx::plat::TSize Size, TPoint Pos) {
   FHorzScrollBar->FRange = Size.cx;
   FVertScrollBar->FRange = Size.cy;
-  FHorzScrollBar->FPosition = Saturate(std::llabs(std::int64_t{Pos.x}));
-  FVertScrollBar->FPosition = Saturate(std::llabs(std::int64_t{Pos.y}));
+  FHorzScrollBar->FPosition = SaturateToInt32(std::llabs(std::int64_t{Pos.x}));
+  FVertScrollBar->FPosition = SaturateToInt32(std::llabs(std::int64_t{Pos.y}));
   UpdateScrollBars();
 }
 
@@ -347,16 +347,16 @@ void TScrollWinControl::ScrollInView(TControl* C) {
   std::int64_t top = origin.y - vm, bottom = std::int64_t{origin.y} + inner.Bottom + vm;
   const TRect client = ClientRect();
   if (left < 0) {
-    FHorzScrollBar->SetPosition(Saturate(FHorzScrollBar->Position() + left));
+    FHorzScrollBar->SetPosition(SaturateToInt32(FHorzScrollBar->Position() + left));
   } else if (right > client.Right) {
     right = std::min<std::int64_t>(right, left + client.Right);
-    FHorzScrollBar->SetPosition(Saturate(FHorzScrollBar->Position() + right - client.Right));
+    FHorzScrollBar->SetPosition(SaturateToInt32(FHorzScrollBar->Position() + right - client.Right));
   }
   if (top < 0) {
-    FVertScrollBar->SetPosition(Saturate(FVertScrollBar->Position() + top));
+    FVertScrollBar->SetPosition(SaturateToInt32(FVertScrollBar->Position() + top));
   } else if (bottom > client.Bottom) {
     bottom = std::min<std::int64_t>(bottom, top + client.Bottom);
-    FVertScrollBar->SetPosition(Saturate(FVertScrollBar->Position() + bottom - client.Bottom));
+    FVertScrollBar->SetPosition(SaturateToInt32(FVertScrollBar->Position() + bottom - client.Bottom));
   }
 }
 

@@ -58,12 +58,6 @@ private:
   TBoxStateItem FFlag;
 };
 
-// A 64-bit pixel sum or difference as an Int32, stopping at the type's ends
-// instead of wrapping: positions and ranges far out stay ordered.
-inline std::int32_t ClampToInt32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
 
 // Which window scroll bar a TvxScrollBar drives. One byte.
 enum TScrollBarKind : std::uint8_t { sbHorizontal, sbVertical };

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "foundation/int32_math.h"
 #include "objects/pointobj.h"
 #include "objects/vxobject.h"
 #include "platform/controls/cursors.h"
@@ -112,10 +113,6 @@ vx::plat::HCURSOR RotateCursor() {
   return cursor;
 }
 
-// Logical addition as the stored coordinates wrap (no overflow trap).
-std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 
 vx::plat::TCanvas* ActiveCanvas() { return ActScaleSet ? ActScaleSet->GetCanvas() : nullptr; }
 
@@ -282,8 +279,8 @@ TvxObject* TvxCreator::CreateSlaveAt(TvxObject* Master, const TCoordPnt* Offset)
   std::unique_ptr<TvxObject> obj(CreateObject());
   obj->SetMaster(Master);
   if (Offset) {
-    obj->SetX(WrapAdd(Master->GetMinX(), Offset->x));
-    obj->SetY(WrapAdd(Master->GetMinY(), Offset->y));
+    obj->SetX(WrapAdd32(Master->GetMinX(), Offset->x));
+    obj->SetY(WrapAdd32(Master->GetMinY(), Offset->y));
   }
   obj->Count();
   obj->SetVisible(true);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/int32_math.h"
 #include "objects/lineobj.h"
 #include "objects/vxobject.h"
 #include "platform/controls/application.h"
@@ -25,10 +26,6 @@ VX_PUBLISH(TvxLines)
 
 namespace {
 
-// Logical subtraction as the stored coordinates wrap (no overflow trap).
-std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
 
 // |a - b| without overflow.
 std::int64_t Distance(std::int32_t a, std::int32_t b) { return std::llabs(std::int64_t{a} - b); }
@@ -82,7 +79,7 @@ void TCustomLines::DynShape() {
   canvas.MoveTo(FPosP1.x, FPosP1.y);
   canvas.LineTo(FPosP2.x, FPosP1.y);
   canvas.LineTo(FPosP2.x, FPosP2.y);
-  canvas.MoveTo(WrapSub(FPosP2.x, 1), FPosP2.y);
+  canvas.MoveTo(WrapSub32(FPosP2.x, 1), FPosP2.y);
   canvas.LineTo(FPosP1.x, FPosP2.y);
   canvas.LineTo(FPosP1.x, FPosP1.y);
 }
@@ -126,7 +123,7 @@ void TCustomLines::MoveDynLin(TShiftState Shift, TCoordPnt P) {
 }
 
 void TCustomLines::DynaShapeMove(TShiftState Shift) {
-  if (OnDynaShapeMove) OnDynaShapeMove(this, Shift, WrapSub(FPosP2.x, FPosP1.x), WrapSub(FPosP2.y, FPosP1.y));
+  if (OnDynaShapeMove) OnDynaShapeMove(this, Shift, WrapSub32(FPosP2.x, FPosP1.x), WrapSub32(FPosP2.y, FPosP1.y));
 }
 
 void TCustomLines::DynaShapeStart() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/int32_math.h"
 #include "objects/lineobj.h"
 #include "objects/pointobj.h"
 #include "objects/vxobject.h"
@@ -22,13 +23,9 @@ VX_PUBLISH(TvxPoints)
 
 namespace {
 
-// Logical addition as the stored coordinates wrap (no overflow trap).
-std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 
 // The one-unit probe a mouse point stands for in hit tests.
-TLimRec UnitProbe(TCoordPnt P) { return LimRec(P.x, P.y, WrapAdd(P.x, 1), WrapAdd(P.y, 1)); }
+TLimRec UnitProbe(TCoordPnt P) { return LimRec(P.x, P.y, WrapAdd32(P.x, 1), WrapAdd32(P.y, 1)); }
 
 }  // namespace
 
@@ -73,7 +70,7 @@ TvxObject* TCustomPoints::SetNewObj(TCoordPnt P) {
   obj->SetPos(P);
   // A two-point object spans the generator's size from its first point.
   if (auto* line = dynamic_cast<TLineObj*>(obj.get()))
-    line->SetPos2(TCoordPnt{WrapAdd(line->GetX(), FGenerator->FWidth), WrapAdd(line->GetY(), FGenerator->FHeight)});
+    line->SetPos2(TCoordPnt{WrapAdd32(line->GetX(), FGenerator->FWidth), WrapAdd32(line->GetY(), FGenerator->FHeight)});
   TvxObject* made = obj.release();
   RegisterNewObj(made);
   return made;
