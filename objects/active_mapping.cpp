@@ -1,4 +1,4 @@
-#include "objects/active_mapping.h"
+#include "objects/active_mapping_private.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/graphics/canvas.h"

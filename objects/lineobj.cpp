@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/int32_math.h"
-#include "objects/active_mapping.h"
+#include "objects/active_mapping_private.h"
 #include "foundation/vxprocs.h"
 #include "platform/controls/cursors.h"
 #include "platform/core/exceptions.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/int32_math.h"
-#include "objects/active_mapping.h"
+#include "objects/active_mapping_private.h"
 #include "foundation/vxprocs.h"
 #include "objects/rotation.h"
 #include "platform/controls/cursors.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/int32_math.h"
-#include "objects/active_mapping.h"
+#include "objects/active_mapping_private.h"
 #include "foundation/vxprocs.h"
 #include "platform/controls/winuser.h"
 #include "platform/core/exceptions.h"

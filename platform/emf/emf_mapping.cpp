@@ -1,5 +1,5 @@
 // The playback mapping chain and its realisation as window/viewport values.
-#include "platform/emf/emf_mapping.h"
+#include "platform/emf/emf_mapping_private.h"
 
 #include <algorithm>
 #include <cmath>

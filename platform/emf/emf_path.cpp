@@ -1,5 +1,5 @@
 // Path figures for playback.
-#include "platform/emf/emf_path.h"
+#include "platform/emf/emf_path_private.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Playing records on a device context.
-#include "platform/emf/emf_player.h"
+#include "platform/emf/emf_player_private.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,7 +9,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/unicode.h"
-#include "platform/emf/emf_records.h"
+#include "platform/emf/emf_records_private.h"
 #include "platform/emf/enhmetafile.h"
 #include "platform/imaging/bmp.h"
 

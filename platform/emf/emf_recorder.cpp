@@ -1,12 +1,12 @@
 // Recording: DC calls -> enhanced-metafile records.
-#include "platform/emf/emf_recorder.h"
+#include "platform/emf/emf_recorder_private.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "platform/emf/emf_records.h"
+#include "platform/emf/emf_records_private.h"
 
 namespace vx::plat::emf {
 namespace {

@@ -1,5 +1,5 @@
 // Layout checks of single records, region data and bitmap sizes.
-#include "platform/emf/emf_records.h"
+#include "platform/emf/emf_records_private.h"
 
 #include <algorithm>
 

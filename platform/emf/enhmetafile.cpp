@@ -11,9 +11,9 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 #include "platform/core/unicode.h"
-#include "platform/emf/emf_player.h"
-#include "platform/emf/emf_recorder.h"
-#include "platform/emf/emf_records.h"
+#include "platform/emf/emf_player_private.h"
+#include "platform/emf/emf_recorder_private.h"
+#include "platform/emf/emf_records_private.h"
 
 namespace vx::plat {
 namespace emf {

@@ -9,7 +9,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/unicode.h"
-#include "platform/emf/emf_records.h"
+#include "platform/emf/emf_records_private.h"
 #include "platform/emf/wmf_convert.h"
 
 namespace vx::plat::emf {

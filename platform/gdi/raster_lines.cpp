@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/gdi/raster_internal.h"
+#include "platform/gdi/raster_private.h"
 #include "platform/gdi/raster_spans.h"
 
 namespace vx::plat::gdi {

@@ -5,7 +5,7 @@
 // top-left rule, so shapes sharing an edge never share a pixel.
 #include <algorithm>
 
-#include "platform/gdi/raster_internal.h"
+#include "platform/gdi/raster_private.h"
 
 namespace vx::plat::gdi::detail {
 namespace {

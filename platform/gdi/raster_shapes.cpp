@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/gdi/raster_internal.h"
+#include "platform/gdi/raster_private.h"
 #include "platform/gdi/raster_spans.h"
 
 namespace vx::plat::gdi {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gdi/raster_internal.h"
+#include "platform/gdi/raster_private.h"
 
 namespace vx::plat::gdi {
 namespace detail {

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/gdi/raster_internal.h"
+#include "platform/gdi/raster_private.h"
 #include "platform/gdi/raster_outlines.h"
 #include "platform/gdi/raster_spans.h"
 

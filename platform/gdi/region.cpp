@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gdi/raster_internal.h"
+#include "platform/gdi/raster_private.h"
 #include "platform/gdi/raster_spans.h"
 
 namespace vx::plat::gdi {

@@ -4,7 +4,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
-#include "platform/imaging/dib_internal.h"
+#include "platform/imaging/dib_private.h"
 
 namespace vx::plat::imaging {
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "platform/core/exceptions.h"
-#include "platform/imaging/dib_internal.h"
+#include "platform/imaging/dib_private.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/imaging/png.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
-#include "platform/imaging/dib_internal.h"
+#include "platform/imaging/dib_private.h"
 #include "platform/imaging/png.h"
 
 namespace vx::plat::imaging {

@@ -6,7 +6,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
-#include "platform/imaging/imaging_internal.h"
+#include "platform/imaging/imaging_private.h"
 
 namespace vx::plat::imaging {
 

@@ -15,7 +15,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
-#include "platform/imaging/imaging_internal.h"
+#include "platform/imaging/imaging_private.h"
 
 #if !defined(JCS_EXTENSIONS)
 #error "libjpeg-turbo (with its BGRA colour space extensions) is required"

@@ -9,7 +9,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
-#include "platform/imaging/imaging_internal.h"
+#include "platform/imaging/imaging_private.h"
 
 // libpng reports errors through a callback that must not return. We leave it
 // with longjmp back into small "protected" functions that own no C++ objects

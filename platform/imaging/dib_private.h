@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/imaging/image.h"
-#include "platform/imaging/imaging_internal.h"
+#include "platform/imaging/imaging_private.h"
 
 namespace vx::plat::imaging::detail {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/emf/emf_format.h"
-#include "platform/emf/emf_mapping.h"
-#include "platform/emf/emf_path.h"
+#include "platform/emf/emf_mapping_private.h"
+#include "platform/emf/emf_path_private.h"
 
 namespace vx::plat::emf {
 
