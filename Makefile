@@ -28,3 +28,17 @@ bench: setup build
 
 clean:
 	rm -rf $(BUILD)
+
+# Builds everything with clang under AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer in its own folder and runs every test there; any
+# report fails its test. No suppressions: a report is fixed where it arises.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:print_stacktrace=1 \
+               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: check-sanitize
+check-sanitize: setup
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	       -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF > /dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)

@@ -434,7 +434,7 @@ TEST_F(MenuBarTest, ClickingATopItemThenAChildRunsTheChildsClick) {
   Host.RunUntilIdle();
   EXPECT_EQ(Clicked, std::vector<TMenuItem*>{Open});
   const TPoint below = Bar->ClientToScreen(TPoint{Bar->ItemRect(0).Left, Bar->ItemRect(0).Bottom});
-  EXPECT_EQ(TPoint(dropped.Left, dropped.Top), below) << "the menu drops below its item";
+  EXPECT_EQ((TPoint{dropped.Left, dropped.Top}), below) << "the menu drops below its item";
   EXPECT_EQ(Bar->HotIndex(), -1);
   EXPECT_TRUE(OpenMenuLevels().empty());
   EXPECT_TRUE(Form->Active()) << "the form has the keyboard again";
