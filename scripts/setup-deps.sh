@@ -11,6 +11,8 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libsdl2-dev
   xvfb xauth
+  # tests: an independent EMF reader checks the metafiles we write
+  emf2svg
   # make check-sanitize: clang with its sanitizer run-time libraries
   clang libclang-rt-14-dev
 )

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/stream.h"
 #include "platform/core/unicode.h"
 #include "platform/emf/enhmetafile.h"
 #include "platform/gdi/gdi.h"
@@ -86,14 +87,20 @@ inline int RunEmf(const std::vector<std::string>& args, const EmfScene* scene = 
   const EmfScene& s = scene ? *scene : fallback;
   // The frame in 0.01 mm of the scene's pixels at 96 per inch.
   const RECT frame{0, 0, (s.Width * 2540 + 48) / 96, (s.Height * 2540 + 48) / 96};
-  const std::u16string fileName = Utf8ToString(args[0]);
-  HDC dc = CreateEnhMetaFileW(nullptr, fileName.c_str(), &frame, u"Vexalith vxgallery\0gdi scene\0");
+  // Recorded in memory and saved as a stream, whose errors say why a file
+  // cannot be written (a missing folder, no permission).
+  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, u"Vexalith vxgallery\0gdi scene\0");
   if (!dc) throw Exception("cannot start recording a metafile");
   s.Draw(dc);
   HENHMETAFILE picture = CloseEnhMetaFile(dc);
-  if (!picture) throw Exception("cannot write " + args[0]);
+  if (!picture) throw Exception("cannot finish recording the metafile");
   const UINT bytes = GetEnhMetaFileBits(picture, 0, nullptr);
+  std::vector<std::uint8_t> data(bytes);
+  GetEnhMetaFileBits(picture, bytes, data.data());
   DeleteEnhMetaFile(picture);
+  TMemoryStream file;
+  file.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  file.SaveToFile(args[0]);
   std::printf("wrote %s (%u bytes, %d x %d)\n", args[0].c_str(), bytes, s.Width, s.Height);
   return 0;
 }

@@ -83,9 +83,14 @@ const std::vector<Command>& Commands() {
   return commands;
 }
 
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to, "usage: vxgallery COMMAND ARGS...\ncommands:\n");
+  for (const Command& c : Commands()) std::fprintf(to, "  %s\n", c.Usage);
+  std::fprintf(to, "  --help                       this list\n");
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: vxgallery COMMAND ARGS...\ncommands:\n");
-  for (const Command& c : Commands()) std::fprintf(stderr, "  %s\n", c.Usage);
+  PrintUsage(stderr);
   return 2;
 }
 
@@ -93,6 +98,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0) {
+    PrintUsage(stdout);
+    return 0;
+  }
   const std::vector<std::string> args(argv + 2, argv + argc);
   for (const Command& c : Commands()) {
     if (std::strcmp(c.Name, argv[1]) != 0) continue;

@@ -238,9 +238,35 @@ void TSafeFileStream::SetSize(std::int64_t newSize) {
     throw EWriteError("Cannot resize file \"" + FFileName + "\". " + Reason());
 }
 
+// The mode a new file gets from open(): 0666 less the process's umask. Read
+// from /proc where it can be, because reading it with umask() briefly changes
+// it for every thread of the process.
+static mode_t NewFileMode() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status))
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return 0666 & ~static_cast<mode_t>(mask);
+  }
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The temporary file was made private by mkstemp; before it takes the
+// target's place it gets the mode the target had, or a new file's mode.
+static bool GiveTargetMode(int fd, const std::string& target) {
+  struct stat st {};
+  mode_t mode = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : NewFileMode();
+  return fchmod(fd, mode) == 0;
+}
+
 void TSafeFileStream::Commit() {
   if (!FFile) return;
-  bool ok = std::fflush(FFile) == 0 && fsync(fileno(FFile)) == 0;
+  bool ok = std::fflush(FFile) == 0 && GiveTargetMode(fileno(FFile), FFileName) && fsync(fileno(FFile)) == 0;
   ok = (std::fclose(FFile) == 0) && ok;
   FFile = nullptr;
   if (!ok || std::rename(FTempName.c_str(), FFileName.c_str()) != 0) {

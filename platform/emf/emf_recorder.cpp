@@ -451,7 +451,10 @@ bool EmfRecorder::EmitCreate(HGDIOBJ object, std::uint32_t index, const std::vec
       r.elpBrushStyle = e.elpBrushStyle == BS_PATTERN ? BS_SOLID : e.elpBrushStyle;
       r.elpColor = e.elpColor;
       r.elpHatch = static_cast<DWORD>(e.elpHatch);
-      Append(&r, sizeof r);
+      // Writers and readers alike size the record with room for one style
+      // entry even when there is none; a 52-byte record is refused as cut off.
+      const DWORD noStyleEntry = 0;
+      AppendWithTail(&r, sizeof r, &noStyleEntry, sizeof noStyleEntry);
       return true;
     }
     case OBJ_BRUSH: {
@@ -537,7 +540,7 @@ void EmfRecorder::SaveDC() {
   EMR r{EMR_SAVEDC, sizeof(EMR)};
   Append(&r, sizeof r);
 }
-void EmfRecorder::RestoreDC(int savedDC) { EmitDword(EMR_RESTOREDC, static_cast<DWORD>(savedDC)); }
+void EmfRecorder::RestoreDC(int relative) { EmitDword(EMR_RESTOREDC, static_cast<DWORD>(relative)); }
 void EmfRecorder::SetMapMode(int mode) { EmitDword(EMR_SETMAPMODE, static_cast<DWORD>(mode)); }
 void EmfRecorder::SetWindowOrgEx(int x, int y) { EmitPoint(EMR_SETWINDOWORGEX, x, y); }
 void EmfRecorder::SetWindowExtEx(int cx, int cy) { EmitPoint(EMR_SETWINDOWEXTEX, cx, cy); }

@@ -42,7 +42,7 @@ public:
   const std::u16string& FileName() const { return FSetup.FileName; }
 
   void SaveDC() override;
-  void RestoreDC(int savedDC) override;
+  void RestoreDC(int relative) override;
   void SetMapMode(int mode) override;
   void SetWindowOrgEx(int x, int y) override;
   void SetWindowExtEx(int cx, int cy) override;

@@ -222,7 +222,8 @@ BOOL RestoreDC(HDC handle, int savedDC) {
   const int depth = static_cast<int>(dc->Saved.size());
   const int level = savedDC < 0 ? depth + 1 + savedDC : savedDC;
   if (level < 1 || level > depth) return FALSE;
-  if (dc->Recorder) dc->Recorder->RestoreDC(savedDC);
+  // Metafiles hold only relative restores: -1 is the most recent save.
+  if (dc->Recorder) dc->Recorder->RestoreDC(level - depth - 1);
   DcState restored = std::move(dc->Saved[static_cast<std::size_t>(level - 1)]);
   dc->Saved.resize(static_cast<std::size_t>(level - 1));
   // Move the selection counts from the current objects to the restored ones.

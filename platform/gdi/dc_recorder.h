@@ -20,7 +20,8 @@ public:
 
   // State.
   virtual void SaveDC() {}
-  virtual void RestoreDC(int savedDC) {}
+  // relative is negative: -1 restores the most recently saved state.
+  virtual void RestoreDC(int relative) {}
   virtual void SetMapMode(int mode) {}
   virtual void SetWindowOrgEx(int x, int y) {}
   virtual void SetWindowExtEx(int cx, int cy) {}

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vx::plat {
 namespace {
 
@@ -122,6 +125,41 @@ TEST_F(TempDir, SafeSaveReplacesOnlyOnCommitAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Slurp(path), "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(FDir), fs::directory_iterator()), 1);
 }
+
+// A saved file must be readable by others as any new file would be, and a
+// replaced file keeps the permissions its owner gave it.
+struct SavedModeCase {
+  mode_t Umask;
+  int Existing;  // the replaced file's mode, or -1 for a new file
+  mode_t Expected;
+};
+
+class SafeSaveMode : public TempDir, public ::testing::WithParamInterface<SavedModeCase> {};
+
+TEST_P(SafeSaveMode, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
+  const SavedModeCase c = GetParam();
+  std::string path = Path("saved.vx");
+  if (c.Existing >= 0) {
+    std::ofstream(path, std::ios::binary) << "old";
+    ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.Existing)), 0);
+  }
+  const mode_t previous = ::umask(c.Umask);
+  {
+    TSafeFileStream f(path);
+    f.WriteBuffer("new", 3);
+    f.Commit();
+  }
+  ::umask(previous);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, c.Expected) << std::oct << "umask " << c.Umask << ", was " << c.Existing;
+  EXPECT_EQ(Slurp(path), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SafeSaveMode,
+                         ::testing::Values(SavedModeCase{022, -1, 0644}, SavedModeCase{077, -1, 0600},
+                                           SavedModeCase{002, -1, 0664}, SavedModeCase{022, 0640, 0640},
+                                           SavedModeCase{000, 0600, 0600}, SavedModeCase{077, 0755, 0755}));
 
 TEST_F(TempDir, SaveToAFolderThatCannotBeWrittenKeepsThePreviousFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
