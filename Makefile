@@ -17,7 +17,9 @@ configure:
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: setup build
+# Only the demo program and the libraries it needs: no test or benchmark.
+demo: setup configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vexdraw
 	$(BUILD)/bin/vexdraw
 
 test: setup build

@@ -64,8 +64,8 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string_view>
     if (option->TakesValue) {
       if (inlineValue) {
         value = *inlineValue;
-      } else if (i + 1 < Args.size()) {
-        value = Args[++i];
+      } else if (i + 1 < Args.size() && !FindOption(Args[i + 1])) {
+        value = Args[++i];  // an option's name is never taken for a file name
       }
       if (value.empty()) {
         Error = std::string(option->Long) + " needs a file name";

@@ -1,5 +1,6 @@
 #include "examples/vexdraw/editor_app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -35,16 +36,18 @@ void PrintScriptErrors(const std::string& FileName, const std::vector<TScriptErr
 // The editor on the headless host: shown, painted, driven by the script
 // and saved when asked.
 int RunHeadless(const TCommandLine& Options, bool NoDisplay) {
-  // The script is read before the window opens, so that a wrong one costs nothing.
+  // The script is read before it is replayed; its points are checked against
+  // the window as soon as there is one, so that every wrong line is reported
+  // at once and a wrong script replays nothing.
   std::vector<TScriptError> errors;
   std::vector<TScriptStep> steps;
+  bool readable = true;
   if (!Options.Script.empty()) {
-    auto parsed = ReadScriptFile(Options.Script, errors);
-    if (!parsed) {
+    readable = ReadScriptFile(Options.Script, errors, &steps).has_value();
+    if (!readable && errors.size() == 1 && errors.front().Line == 0) {  // no script to check further
       PrintScriptErrors(Options.Script, errors);
       return 1;
     }
-    steps = std::move(*parsed);
   }
   THeadlessHost& host = HeadlessHost();
   host.SetDesktopColor(RGB(58, 110, 140));
@@ -56,6 +59,12 @@ int RunHeadless(const TCommandLine& Options, bool NoDisplay) {
   // host prints it), not as an exception here; a run that showed one failed.
   if (!host.ShownMessages().empty()) {
     std::fprintf(stderr, "vexdraw: the editor reported an error; nothing was saved\n");
+    return 1;
+  }
+  if (!CheckScriptPoints(*form, steps, errors) || !readable) {
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const TScriptError& a, const TScriptError& b) { return a.Line < b.Line; });
+    PrintScriptErrors(Options.Script, errors);
     return 1;
   }
   if (!Options.Script.empty() && !PlayScript(*form, steps, errors)) {

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = ParseCommandLine(args, error);
   if (!options) {
-    std::fprintf(stderr, "vexdraw: %s\n\n%s", error.c_str(), Usage().c_str());
+    std::fprintf(stderr, "vexdraw: %s\nTry 'vexdraw --help' for the options.\n", error.c_str());
     return 2;
   }
   if (options->Help) {

@@ -21,6 +21,24 @@ constexpr int kMaxWait = 60000;
 // A script is a page of text; a larger file is the wrong file.
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
+// Script text quoted in a message, with control bytes (a NUL among them)
+// written out as \xNN so that the whole message reaches the terminal.
+std::string Printable(std::string_view S) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : S) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
 std::string Lower(std::string_view S) {
   std::string out(S);
   for (char& c : out)
@@ -282,7 +300,8 @@ std::string TScriptError::Text() const {
   return Line > 0 ? "line " + std::to_string(Line) + ": " + Message : Message;
 }
 
-std::optional<std::vector<TScriptStep>> ParseScript(std::string_view Text, std::vector<TScriptError>& Errors) {
+std::optional<std::vector<TScriptStep>> ParseScript(std::string_view Text, std::vector<TScriptError>& Errors,
+                                                    std::vector<TScriptStep>* Readable) {
   std::vector<TScriptStep> steps;
   const std::size_t errorsBefore = Errors.size();
   int number = 0;
@@ -296,15 +315,17 @@ std::optional<std::vector<TScriptStep>> ParseScript(std::string_view Text, std::
     try {
       steps.push_back(ReadStep(line, number));
     } catch (const std::string& message) {
-      Errors.push_back(TScriptError{number, message});
+      Errors.push_back(TScriptError{number, Printable(message)});
     }
   }
+  if (Readable) *Readable = steps;
   if (Errors.size() != errorsBefore) return std::nullopt;
   return steps;
 }
 
 std::optional<std::vector<TScriptStep>> ReadScriptFile(const std::string& FileName,
-                                                       std::vector<TScriptError>& Errors) {
+                                                       std::vector<TScriptError>& Errors,
+                                                       std::vector<TScriptStep>* Readable) {
   std::ifstream in(FileName, std::ios::binary);
   std::string text;
   if (in) {
@@ -320,7 +341,7 @@ std::optional<std::vector<TScriptStep>> ReadScriptFile(const std::string& FileNa
     Errors.push_back(TScriptError{0, "the script '" + FileName + "' is larger than 1 MB; is it the right file?"});
     return std::nullopt;
   }
-  return ParseScript(text, Errors);
+  return ParseScript(text, Errors, Readable);
 }
 
 std::string ScriptHelp() {

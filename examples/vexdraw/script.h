@@ -79,13 +79,17 @@ struct TScriptError {
 };
 
 // The steps of a whole script, or none when a line is wrong: then Errors
-// holds one entry for every wrong line, in line order.
-std::optional<std::vector<TScriptStep>> ParseScript(std::string_view Text, std::vector<TScriptError>& Errors);
+// holds one entry for every wrong line, in line order. Readable (optional)
+// gets the steps of the lines that could be read either way, so that a
+// caller can check them further and report every wrong line at once.
+std::optional<std::vector<TScriptStep>> ParseScript(std::string_view Text, std::vector<TScriptError>& Errors,
+                                                    std::vector<TScriptStep>* Readable = nullptr);
 
 // Reads and parses the script file FileName ("cannot read the script ..."
 // as a line-0 error when it cannot be read).
 std::optional<std::vector<TScriptStep>> ReadScriptFile(const std::string& FileName,
-                                                       std::vector<TScriptError>& Errors);
+                                                       std::vector<TScriptError>& Errors,
+                                                       std::vector<TScriptStep>* Readable = nullptr);
 
 // The key a key name stands for (modifiers and all), and the character it
 // types; none for an unknown name.

@@ -119,13 +119,19 @@ void Inject(TEditorForm& Form, const TScriptStep& Step) {
 
 }  // namespace
 
-bool PlayScript(TEditorForm& Form, const std::vector<TScriptStep>& Steps, std::vector<TScriptError>& Errors) {
-  for (const TScriptStep& step : Steps) {
+bool CheckScriptPoints(const TEditorForm& Form, const std::vector<TScriptStep>& Steps,
+                       std::vector<TScriptError>& Errors) {
+  bool inside = true;
+  for (const TScriptStep& step : Steps)
     if (const auto outside = PointOutside(Form, step)) {
       Errors.push_back(TScriptError{step.Line, *outside});
-      return false;
+      inside = false;
     }
-  }
+  return inside;
+}
+
+bool PlayScript(TEditorForm& Form, const std::vector<TScriptStep>& Steps, std::vector<TScriptError>& Errors) {
+  if (!CheckScriptPoints(Form, Steps, Errors)) return false;
   vx::plat::THeadlessHost& host = vx::plat::HeadlessHost();
   int closedBy = 0;
   for (const TScriptStep& step : Steps) {

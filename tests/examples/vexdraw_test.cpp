@@ -41,6 +41,7 @@
 #include "surface/drawbox.h"
 #include "surface/grid.h"
 #include "surface/scale_setting.h"
+#include "tests/examples/program_runner.h"
 #include "tools/lines.h"
 #include "tools/points.h"
 
@@ -1026,27 +1027,14 @@ TEST(VexdrawCommandLine, UsageNamesEveryOptionAndTheKeys) {
 // --- the program itself ------------------------------------------------------------------------
 
 // The vexdraw program built next to this test.
-std::string ProgramPath() {
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "vexdraw").string();
-}
+std::string ProgramPath() { return vx::examples_test::ProgramBeside("vexdraw"); }
 
-struct RunResult {
-  int ExitCode = -1;
-  std::string Output;  // stdout and stderr
-};
+using vx::examples_test::RunResult;
 
 // Runs vexdraw with Args (already quoted for the shell) and the environment
 // settings in Env ("NAME=value" or "-u NAME").
 RunResult RunProgram(const std::string& Args, const std::string& Env = "") {
-  const std::string command = "env " + Env + " '" + ProgramPath() + "' " + Args + " 2>&1";
-  RunResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) result.Output += buffer;
-  const int status = ::pclose(pipe);
-  if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
-  return result;
+  return vx::examples_test::RunCommand("env " + Env + " '" + ProgramPath() + "' " + Args);
 }
 
 class VexdrawProgram : public ::testing::Test {
@@ -1095,10 +1083,19 @@ TEST_F(VexdrawProgram, HelpAndMistakes) {
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_EQ(help.Output.rfind("usage: vexdraw", 0), 0u) << help.Output;
 
-  const RunResult wrong = RunProgram("--bogus");
-  EXPECT_EQ(wrong.ExitCode, 2);
-  EXPECT_NE(wrong.Output.find("unknown argument '--bogus'"), std::string::npos) << wrong.Output;
-  EXPECT_NE(wrong.Output.find("usage: vexdraw"), std::string::npos) << wrong.Output;
+  // A mistake is named, with a pointer to the help instead of the whole help.
+  const std::pair<const char*, const char*> mistakes[] = {
+      {"--bogus", "unknown argument '--bogus'"},
+      {"--screenshot", "--screenshot needs a file name"},
+      {"--screenshot --headless", "--screenshot needs a file name"},
+  };
+  for (const auto& [args, expected] : mistakes) {
+    const RunResult wrong = RunProgram(args);
+    EXPECT_EQ(wrong.ExitCode, 2) << args;
+    EXPECT_NE(wrong.Output.find(expected), std::string::npos) << wrong.Output;
+    EXPECT_NE(wrong.Output.find("vexdraw --help"), std::string::npos) << wrong.Output;
+    EXPECT_EQ(wrong.Output.find("usage: vexdraw"), std::string::npos) << wrong.Output;
+  }
 }
 
 TEST_F(VexdrawProgram, AScreenshotThatCannotBeWrittenFailsWithAMessage) {
@@ -1153,11 +1150,16 @@ TEST_F(VexdrawScriptProgram, HeadlessScriptThenScreenshotShowsWhatTheScriptDrew)
 TEST_F(VexdrawScriptProgram, ABadScriptLineFailsWithItsNumberAndSavesNothing) {
   struct BadRun {
     std::string Script;
-    std::string Expected;  // part of the output
+    std::vector<std::string> Expected;  // parts of the output
   };
   const BadRun runs[] = {
-      {"tool rectangle\nclick 10 nine\n", ", line 2: 'nine' is not a whole number"},
-      {"# steps\ntool rectangle\nclick 10 40\n\nclick 100000 40\n", ", line 5: the point 100000 40 lies outside"},
+      {"tool rectangle\nclick 10 nine\n", {", line 2: 'nine' is not a whole number"}},
+      {"# steps\ntool rectangle\nclick 10 40\n\nclick 100000 40\n", {", line 5: the point 100000 40 lies outside"}},
+      // Every wrong line at once, points outside the window among them, and
+      // a NUL byte that does not cut the report short.
+      {std::string("click 100000 40\nclick 10 nine\nclik\0x 3\nmove 5 -1\n", 49),
+       {", line 1: the point 100000 40 lies outside", ", line 2: 'nine' is not a whole number",
+        ", line 3: unknown step 'clik\\x00x'", ", line 4: the point 5 -1 lies outside"}},
   };
   for (const BadRun& r : runs) {
     TempFile script("bad-steps.txt");
@@ -1166,7 +1168,13 @@ TEST_F(VexdrawScriptProgram, ABadScriptLineFailsWithItsNumberAndSavesNothing) {
     const RunResult run =
         RunProgram("--headless --script '" + script.Path() + "' --screenshot '" + shot.Path() + "'");
     EXPECT_EQ(run.ExitCode, 1) << run.Output;
-    EXPECT_NE(run.Output.find(r.Expected), std::string::npos) << run.Output;
+    std::size_t previous = 0;
+    for (const std::string& part : r.Expected) {
+      const std::size_t at = run.Output.find(part);
+      EXPECT_NE(at, std::string::npos) << part << " in:\n" << run.Output;
+      EXPECT_TRUE(at == std::string::npos || at >= previous) << part << " out of line order in:\n" << run.Output;
+      if (at != std::string::npos) previous = at;
+    }
     EXPECT_NE(run.Output.find("nothing was saved"), std::string::npos) << run.Output;
     EXPECT_FALSE(fs::exists(shot.Path()));
   }

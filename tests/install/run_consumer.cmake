@@ -1,5 +1,7 @@
-# Script test: install, configure and build the consumer, then run it.
+# Script test: install, configure and build the consumer, then run it as a
+# user would, with no library path in the environment.
 file(REMOVE_RECURSE ${WORK_DIR})
+unset(ENV{LD_LIBRARY_PATH})
 set(prefix ${WORK_DIR}/prefix)
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -17,11 +19,25 @@ foreach(lib libVexpak200.so.2 libvxplatform.so.2)
   endif()
 endforeach()
 
+# Private headers stay in the source tree.
+file(GLOB_RECURSE private_headers ${prefix}/include/*_private.h ${prefix}/include/*_internal.h)
+if(private_headers)
+  message(FATAL_ERROR "private headers were installed: ${private_headers}")
+endif()
+file(GLOB_RECURSE public_headers ${prefix}/include/vexalith/*.h)
+list(LENGTH public_headers public_count)
+if(public_count LESS 50)
+  message(FATAL_ERROR "only ${public_count} public headers installed")
+endif()
+
 # 1. CMake package
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${WORK_DIR}/build/consumer)
+# Installed as a user installs it: the consumer's own install starts too.
+run(${CMAKE_COMMAND} --install ${WORK_DIR}/build --prefix ${WORK_DIR}/app)
+run(${WORK_DIR}/app/bin/consumer)
 if(NOT LAST_OUTPUT MATCHES "consumer ok")
   message(FATAL_ERROR "consumer printed: ${LAST_OUTPUT}")
 endif()
@@ -35,9 +51,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "pkg-config does not know vexalith")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
-file(GLOB libdir ${prefix}/lib*)
 separate_arguments(extra UNIX_COMMAND "${CXX_FLAGS}")
-run(${CXX} ${extra} ${SOURCE_DIR}/main.cpp ${flags} -Wl,-rpath,${libdir} -o ${WORK_DIR}/consumer_pc)
+run(${CXX} ${extra} ${SOURCE_DIR}/main.cpp ${flags} -o ${WORK_DIR}/consumer_pc)
 run(${WORK_DIR}/consumer_pc)
 if(NOT LAST_OUTPUT MATCHES "consumer ok")
   message(FATAL_ERROR "pkg-config consumer printed: ${LAST_OUTPUT}")
