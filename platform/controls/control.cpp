@@ -326,6 +326,7 @@ void TControl::Dispatch(TMessage& Message) {
     case WM_MBUTTONDBLCLK: WMMButtonDblClk(Message); break;
     case WM_MBUTTONUP: WMMButtonUp(Message); break;
     case WM_MOUSEMOVE: WMMouseMove(Message); break;
+    case WM_MOUSEWHEEL: WMMouseWheel(Message); break;
     case WM_PAINT: WMPaint(Message); break;
     case CM_ENABLEDCHANGED: CMEnabledChanged(Message); break;
     case CM_VISIBLECHANGED: CMVisibleChanged(Message); break;
@@ -417,6 +418,16 @@ void TControl::WMMouseMove(TMessage& Message) {
   MouseMove(KeysToShiftState(m.Keys), m.Pos.x, m.Pos.y);
 }
 
+void TControl::WMMouseWheel(TMessage& Message) {
+  const TWMMouseWheel m(Message);
+  if (!FControlStyle.Contains(csNoStdEvents) &&
+      DoMouseWheel(KeysToShiftState(m.Keys), m.WheelDelta, ScreenToClient(m.Pos))) {
+    Message.Result = 1;
+    return;
+  }
+  DefaultHandler(Message);
+}
+
 void TControl::WMPaint(TMessage& Message) { DefaultHandler(Message); }
 
 void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
@@ -470,6 +481,12 @@ void TControl::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+  return handled;
 }
 
 void TControl::Click() {

@@ -82,6 +82,11 @@ enum TDragState : std::uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
 
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// A wheel turn over the control: the keys and buttons held, the turn
+// (WHEEL_DELTA a notch, positive away from the user) and the mouse in the
+// control's client pixels. Setting Handled keeps the turn from the parent.
+using TMouseWheelEvent =
+    TEvent<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 using TKeyEvent = TEvent<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = TEvent<void(TObject* Sender, char16_t& Key)>;
 using TDragOverEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
@@ -242,6 +247,10 @@ public:
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
+  // The wheel turned while the mouse was over the control's window (or the
+  // control held the mouse capture); a turn nobody handles goes on to the
+  // parent window.
+  TMouseWheelEvent OnMouseWheel;
   TNotifyEvent OnResize;
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;
@@ -252,6 +261,9 @@ public:
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseMove(TShiftState Shift, int X, int Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  // A wheel turn, MousePos in client pixels; true when the control took it.
+  // The base version fires OnMouseWheel.
+  virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
   virtual void Click();
   virtual void DblClick();
   // Fires OnResize (controls that have one call it from their size handling).
@@ -279,6 +291,9 @@ protected:
   virtual void WMMButtonDblClk(TMessage& Message);
   virtual void WMMButtonUp(TMessage& Message);
   virtual void WMMouseMove(TMessage& Message);
+  // DoMouseWheel; a turn it does not take goes to DefaultHandler (for a
+  // windowed control: on to the parent window).
+  virtual void WMMouseWheel(TMessage& Message);
   virtual void WMPaint(TMessage& Message);
   virtual void CMEnabledChanged(TMessage& Message);
   virtual void CMVisibleChanged(TMessage& Message);

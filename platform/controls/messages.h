@@ -306,6 +306,19 @@ struct TWMMouse {
   TPoint Pos;          // client pixels (screen pixels for non-client messages)
 };
 
+// One notch of a mouse wheel in a WM_MOUSEWHEEL turn; finer wheels send parts of it.
+constexpr std::int32_t WHEEL_DELTA = 120;
+
+// A WM_MOUSEWHEEL message: flags, the turn and the mouse's screen point.
+struct TWMMouseWheel {
+  explicit TWMMouseWheel(const TMessage& m)
+      : Keys(static_cast<std::uint32_t>(WParamLow(m.WParam))), WheelDelta(WParamHigh(m.WParam)),
+        Pos(LParamToPoint(m.LParam)) {}
+  std::uint32_t Keys;      // MK_* flags
+  std::int32_t WheelDelta; // WHEEL_DELTA a notch, positive away from the user
+  TPoint Pos;              // screen pixels (unlike the other mouse messages)
+};
+
 // A key message (WM_KEYDOWN/UP, WM_CHAR, CN_*): the key code or character and its key data.
 struct TWMKey {
   explicit TWMKey(const TMessage& m)

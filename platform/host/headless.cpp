@@ -114,7 +114,11 @@ void THeadlessHost::Drag(TMouseButton button, TPoint from, TPoint to, int steps)
   ReleaseButton(button, to);
 }
 
-void THeadlessHost::Wheel(int delta, TPoint screen) { InjectMouseWheel(delta, screen); }
+void THeadlessHost::Wheel(int delta, TPoint screen, TShiftState shift) {
+  HoldModifiers(shift, TKeyAction::Press);
+  InjectMouseWheel(delta, screen);
+  HoldModifiers(shift, TKeyAction::Release);
+}
 
 void THeadlessHost::PressKey(std::uint16_t virtualKey) { InjectKey(virtualKey, TKeyAction::Press); }
 

@@ -69,7 +69,9 @@ public:
   void DoubleClick(TMouseButton button, TPoint screen, TShiftState shift = {});
   // Press, move along to `to` in `steps` moves, release.
   void Drag(TMouseButton button, TPoint from, TPoint to, int steps = 4);
-  void Wheel(int delta, TPoint screen);
+  // A wheel turn of `delta` (WHEEL_DELTA a notch, positive away from the
+  // user) with the mouse at `screen`, the modifiers of `shift` held around it.
+  void Wheel(int delta, TPoint screen, TShiftState shift = {});
   void PressKey(std::uint16_t virtualKey);
   void ReleaseKey(std::uint16_t virtualKey);
   // Press and release, with the character it types (0: none) in between;

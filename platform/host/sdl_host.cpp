@@ -316,9 +316,14 @@ private:
                           ToScreen(e.button.windowID, e.button.x, e.button.y));
         break;
       case SDL_MOUSEWHEEL: {
+        // Sideways-only turns (tilt wheels, touchpads) carry no vertical
+        // notch; "natural" scrolling reports the opposite sign. The modifier
+        // keys come from the key events that arrived before, as for clicks.
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) break;
         POINT p;
         GetCursorPos(&p);
-        InjectMouseWheel(e.wheel.y * 120, p);
+        InjectMouseWheel(notches * WHEEL_DELTA, p);
         break;
       }
       case SDL_KEYDOWN:
