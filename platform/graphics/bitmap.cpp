@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "platform/graphics/jpeg.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/transfer_private.h"
 #include "platform/imaging/bmp.h"
 #include "platform/imaging/image.h"
 #include "platform/imaging/jpeg.h"
+#include "platform/imaging/pixel_limit.h"
 #include "platform/imaging/png.h"
 
 namespace vx::plat {
@@ -564,7 +566,13 @@ void TBitmap::Assign(const TPersistent* Source) {
     return;
   }
   if (auto* graphic = dynamic_cast<const TGraphic*>(Source)) {
-    // Any other picture is drawn at its own size onto white.
+    // Any other picture is drawn at its own size onto white. A metafile's
+    // frame is a number in its file, so the surface it plays onto is held to
+    // the decoded-pixel budget before it is made.
+    const auto* metafile = dynamic_cast<const TMetafile*>(graphic);
+    const std::string_view kind = !metafile ? std::string_view(graphic->ClassName())
+                                  : metafile->GetEnhanced() ? "EMF" : "WMF";
+    CheckDecodedPixels(kind, graphic->GetWidth(), graphic->GetHeight());
     TBitmap drawn(graphic->GetWidth(), graphic->GetHeight());
     if (!drawn.GetEmpty()) drawn.GetCanvas().Draw(0, 0, const_cast<TGraphic*>(graphic));
     drawn.FreeCanvasContext();

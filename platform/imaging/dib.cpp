@@ -110,7 +110,7 @@ void LocateColourTable(DibHeader& h) {
 
 }  // namespace
 
-DibHeader ParseDibHeader(const ByteReader& r, std::uint64_t offset) {
+DibHeader ParseDibHeader(const ByteReader& r, std::uint64_t offset, TDibRows rows) {
   DibHeader h;
   h.headerSize = r.U32(offset, "info header");
   switch (h.headerSize) {
@@ -124,7 +124,7 @@ DibHeader ParseDibHeader(const ByteReader& r, std::uint64_t offset) {
     case kV5HeaderSize: ParseInfoHeader(r, offset, h); break;
     default: Fail(r.Format(), "info header size " + std::to_string(h.headerSize) + " is not supported");
   }
-  CheckImageSize(r.Format(), h.width, h.height);
+  CheckDecodedSize(r.Format(), h.width, h.height, rows == TDibRows::drIconWithMask ? h.height / 2 : h.height);
   ValidateCompression(r, h);
   h.tableOffset = offset + h.headerSize;
   ReadMasks(r, offset, h);

@@ -48,10 +48,15 @@ struct DibHeader {
   std::uint64_t tableEnd = 0;
 };
 
+// What the header's height counts: the picture's rows, or (in icons and
+// cursors) the colour rows and then as many mask rows.
+enum class TDibRows : std::uint8_t { drPicture, drIconWithMask };
+
 // Parses the info header at offset (and the masks that follow a 40-byte
-// header for bit-field compression), validating every field; errors name the
-// reader's format. The colour table is located, not yet checked.
-DibHeader ParseDibHeader(const ByteReader& reader, std::uint64_t offset);
+// header for bit-field compression), validating every field, the picture's
+// size included (CheckDecodedSize); errors name the reader's format. The
+// colour table is located, not yet checked.
+DibHeader ParseDibHeader(const ByteReader& reader, std::uint64_t offset, TDibRows rows = TDibRows::drPicture);
 
 // The colour table as 0x00RRGGBB entries (at most 2^bitCount for indexed
 // pictures, none for others); raises "colour table larger than the file" when

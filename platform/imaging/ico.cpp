@@ -8,6 +8,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 #include "platform/imaging/dib_private.h"
+#include "platform/imaging/pixel_limit.h"
 #include "platform/imaging/png.h"
 
 namespace vx::plat::imaging {
@@ -74,7 +75,7 @@ std::uint32_t BigEndian32(std::span<const std::uint8_t> d, std::size_t at) {
 std::uint64_t ClaimedPixels(std::span<const std::uint8_t> data) {
   if (IsPngData(data)) return data.size() >= 24 ? std::uint64_t{BigEndian32(data, 16)} * BigEndian32(data, 20) : 0;
   ByteReader r(data, kIco);
-  DibHeader h = detail::ParseDibHeader(r, 0);
+  DibHeader h = detail::ParseDibHeader(r, 0, detail::TDibRows::drIconWithMask);
   return static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height / 2);
 }
 
@@ -99,7 +100,7 @@ IconImage DecodePngImage(std::span<const std::uint8_t> data) {
 // unless the height is negative.
 IconImage DecodeBitmapImage(std::span<const std::uint8_t> data) {
   ByteReader r(data, kIco);
-  DibHeader h = detail::ParseDibHeader(r, 0);
+  DibHeader h = detail::ParseDibHeader(r, 0, detail::TDibRows::drIconWithMask);
   if (h.compression != detail::kBiRgb && h.compression != detail::kBiBitfields)
     Fail(kIco, "compression " + std::to_string(h.compression) + " is not used in icons");
   h.height /= 2;
@@ -145,8 +146,9 @@ IconFile DecodeIco(std::span<const std::uint8_t> data) {
     std::span<const std::uint8_t> bytes = data.subspan(e.offset, e.bytes);
     try {
       totalPixels += ClaimedPixels(bytes);
-      if (totalPixels > static_cast<std::uint64_t>(kMaxImagePixels))
-        Fail(kIco, "the images together exceed the limit of " + std::to_string(kMaxImagePixels) + " pixels");
+      if (totalPixels > static_cast<std::uint64_t>(GetDecodedPixelLimit()))
+        Fail(kIco, "the images together hold " + std::to_string(totalPixels) +
+                       " pixels, more than the decoded-pixel limit of " + DecodedPixelLimitText());
       IconImage icon = IsPngData(bytes) ? DecodePngImage(bytes) : DecodeBitmapImage(bytes);
       if (file.Kind == TIconKind::ikCursor) icon.HotSpot = TPoint{e.planesOrHotX, e.bitCountOrHotY};
       file.Images.push_back(std::move(icon));

@@ -7,6 +7,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 #include "platform/imaging/imaging_private.h"
+#include "platform/imaging/pixel_limit.h"
 
 namespace vx::plat::imaging {
 
@@ -20,8 +21,27 @@ void CheckImageSize(const char* format, std::int64_t width, std::int64_t height)
                  "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels exceeds the limit");
 }
 
+namespace {
+
+Image Allocate(std::int64_t width, std::int64_t height, std::uint32_t fill) {
+  Image image;
+  try {
+    image.Pixels.assign(static_cast<std::size_t>(width * height), fill);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+  image.Width = static_cast<std::int32_t>(width);
+  image.Height = static_cast<std::int32_t>(height);
+  return image;
+}
+
+}  // namespace
+
+// A picture made in code is the host's own choice: only the codecs' ceilings
+// apply, not the decoded-pixel budget.
 Image::Image(std::int32_t width, std::int32_t height, std::uint32_t fill) {
-  *this = detail::MakeImage("picture", width, height, fill);
+  CheckImageSize("picture", width, height);
+  *this = Allocate(width, height, fill);
 }
 
 namespace {
@@ -98,16 +118,19 @@ std::string NestedMessage(const char* outerFormat, const std::string& inner) {
 }
 
 Image MakeImage(const char* format, std::int64_t width, std::int64_t height, std::uint32_t fill) {
+  CheckDecodedSize(format, width, height);
+  return Allocate(width, height, fill);
+}
+
+void CheckDecodedSize(const char* format, std::int64_t width, std::int64_t height) {
+  CheckDecodedSize(format, width, height, height);
+}
+
+void CheckDecodedSize(const char* format, std::int64_t width, std::int64_t height, std::int64_t decodedHeight) {
+  // The budget speaks first: it is the limit a host sets and can act on.
+  if (width >= 0 && height >= 0 && width <= kMaxImageSide && height <= kMaxImageSide)
+    CheckDecodedPixels(format, width, decodedHeight);
   CheckImageSize(format, width, height);
-  Image image;
-  try {
-    image.Pixels.assign(static_cast<std::size_t>(width * height), fill);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
-  }
-  image.Width = static_cast<std::int32_t>(width);
-  image.Height = static_cast<std::int32_t>(height);
-  return image;
 }
 
 void CheckImageConsistent(const char* format, const Image& image) {

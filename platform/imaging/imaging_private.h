@@ -69,9 +69,15 @@ private:
   const char* FFormat;
 };
 
-// A picture of the given size with every pixel set to fill, after the limit
-// check; allocation failure raises EOutOfMemory.
+// A decoded picture of the given size with every pixel set to fill, after
+// CheckDecodedSize; allocation failure raises EOutOfMemory.
 Image MakeImage(const char* format, std::int64_t width, std::int64_t height, std::uint32_t fill = 0xFF000000u);
+// The checks of a size a file declares: the decoded-pixel budget
+// (pixel_limit.h) for sides the codecs accept, then their ceilings
+// (CheckImageSize). decodedHeight is the height of the picture the file
+// decodes into, when the declared height counts more rows (an icon's mask).
+void CheckDecodedSize(const char* format, std::int64_t width, std::int64_t height);
+void CheckDecodedSize(const char* format, std::int64_t width, std::int64_t height, std::int64_t decodedHeight);
 
 // Raises EInvalidGraphic unless image.Pixels holds exactly Width * Height pixels.
 void CheckImageConsistent(const char* format, const Image& image);

@@ -218,7 +218,7 @@ Image DecodePng(PngSource& source) {
   PngHeader header{};
   if (!ReadPngHeader(handles.Png(), handles.Info(), error, source, header)) detail::Fail(kPng, error.message);
 
-  CheckImageSize(kPng, header.width, header.height);
+  detail::CheckDecodedSize(kPng, header.width, header.height);
   CheckDataSuffices(header, source.available);
   Image image = detail::MakeImage(kPng, header.width, header.height);
   if (!SetUpExpansion(handles.Png(), handles.Info(), error, header)) detail::Fail(kPng, error.message);

@@ -29,7 +29,7 @@ const fs::path kFolder = fs::path(VX_FIXTURES_DIR) / "malformed";
 const std::map<std::string, std::string> kExpectedMessages = {
     {"bmp_palette_beyond_file.bmp", "Invalid BMP: colour table larger than the file"},
     {"bmp_huge_dimensions.bmp", "Invalid BMP: image of 100000 x 100000 pixels exceeds the limit"},
-    {"bmp_pixel_count_over_limit.bmp", "Invalid BMP: image of 32768 x 32768 pixels exceeds the limit"},
+    {"bmp_pixel_count_over_limit.bmp", "BMP image 32768 x 32768 is larger than the decoded-pixel limit of 64 megapixels"},
     {"bmp_pixels_beyond_file.bmp", "Invalid BMP: pixel data larger than the file"},
     {"bmp_negative_width.bmp", "Invalid BMP: the image width -5 is negative"},
     {"bmp_unsupported_header_size.bmp", "Invalid BMP: info header size 77 is not supported"},
@@ -62,7 +62,7 @@ const std::map<std::string, std::string> kExpectedMessages = {
     {"png_zero_width.png", "Invalid PNG: Invalid IHDR data"},
     {"png_bad_signature.png", "Invalid PNG: the PNG signature is missing"},
     {"png_palette_missing.png", "Invalid PNG: IDAT: Missing PLTE before IDAT"},
-    {"png_too_small_for_its_size.png", "Invalid PNG: the file is too small for an image of 16000 x 16000 pixels"},
+    {"png_too_small_for_its_size.png", "Invalid PNG: the file is too small for an image of 8000 x 8000 pixels"},
     {"png_idat_too_short.png", "Invalid PNG: Not enough image data"},
     {"jpeg_truncated_scan.jpg", "Invalid JPEG: the file ends before the picture does"},
     {"jpeg_huge_dimensions.jpg", "Invalid JPEG: image of 60000 x 60000 pixels exceeds the limit"},
@@ -149,7 +149,11 @@ TEST(MalformedPictures, EveryFixtureIsRefusedWithItsMessage) {
     stream.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
     stream.SetPosition(1);
     std::string streamMessage = MessageOf([&] { DecodeStream(extension, stream); });
-    EXPECT_EQ(streamMessage.rfind("Invalid ", 0), 0u) << "stream message: " << streamMessage;
+    // A picture beyond the decoded-pixel budget is not malformed: its stream
+    // refusal is the buffer's, word for word; every other one is "Invalid ...".
+    if (streamMessage != message || message.find("decoded-pixel limit") == std::string::npos) {
+      EXPECT_EQ(streamMessage.rfind("Invalid ", 0), 0u) << "stream message: " << streamMessage;
+    }
     EXPECT_EQ(stream.GetPosition(), 1) << "the stream position is restored";
   }
 }
