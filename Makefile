@@ -44,3 +44,15 @@ check-sanitize: setup
 	       -DVX_SANITIZE=ON -DVX_BUILD_BENCH=OFF > /dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Builds the libFuzzer harnesses of fuzz/ with clang (address and undefined
+# sanitizers) in their own folder; scripts/run-fuzz.sh runs one of them.
+FUZZ_BUILD ?= build-fuzz
+
+.PHONY: fuzz
+fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	       -DVX_FUZZ=ON -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	@echo "Harnesses in $(FUZZ_BUILD)/bin: $$(cd $(FUZZ_BUILD)/bin && ls *_fuzz | tr '\n' ' ')"
+	@echo "Run one (one at a time), e.g.: scripts/run-fuzz.sh emf_fuzz 600"
