@@ -168,9 +168,10 @@ void TvxDataModule::KeepSlavesOfSurvivors() {
       if (i >= selection->Count()) continue;
       TvxObject* obj = selection->GetItems(i);
       if (!obj || !obj->State.Contains(isDeleted)) continue;
-      const bool linked = obj->State.Contains(isSlave) || obj->State.Contains(isP1Slave);
+      // Only point slaves: a connector is never pulled into a deletion by its
+      // ends, so one that is selected was chosen and goes whatever its ends do.
       TvxObject* master = obj->GetMaster();
-      if (!linked || !master || master == obj || master->State.Contains(isDeleted)) continue;
+      if (!obj->State.Contains(isSlave) || !master || master == obj || master->State.Contains(isDeleted)) continue;
       obj->State.Exclude(isDeleted);
       obj->Select(smUnselect);
       changed = true;

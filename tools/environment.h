@@ -19,7 +19,8 @@ public:
 
   // The draw box this component works for (not owned; nullptr when unbound).
   TCustomDrawBox* DrawForm() const { return FDrawForm; }
-  void SetDrawForm(TCustomDrawBox* Value);
+  // Virtual: a tool in the middle of a drag ends it before it leaves its box.
+  virtual void SetDrawForm(TCustomDrawBox* Value);
 
 protected:
   // While designing: forgets a removed draw box, and binds to a draw box

@@ -310,15 +310,7 @@ TvxObject* TCustomLines::SetPolyObjA(const TCoordPnt* Points, std::int32_t High)
 
 // --- TvxLines ----------------------------------------------------------------------------
 
-void TvxLines::RegisterProperties(vx::plat::TPropertyRegistry<TvxLines>& r) {
-  r.Component("SlaveObject", &TvxLines::SlaveObject, &TvxLines::SetSlaveObject);
-  r.Bool("OrthoMode", &TvxLines::OrthoMode, &TvxLines::SetOrthoMode);
-  r.Bool("PolyShape", &TvxLines::PolyShape, &TvxLines::SetPolyShape);
-  r.Object("DynaLine", &TvxLines::DynaLine);
-  r.Event("OnDynaShapeStart", &TvxLines::OnDynaShapeStart);
-  r.Event("OnDynaShapeMove", &TvxLines::OnDynaShapeMove);
-  r.Event("OnDynaShapeEnd", &TvxLines::OnDynaShapeEnd);
-}
+void TvxLines::RegisterProperties(vx::plat::TPropertyRegistry<TvxLines>& r) { RegisterLineProperties(r); }
 
 TvxLines::TvxLines(TComponent* AOwner) : TCustomLines(AOwner) {}
 

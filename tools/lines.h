@@ -26,6 +26,7 @@
 
 #include "foundation/vxtypes.h"
 #include "platform/controls/control.h"
+#include "platform/core/properties.h"
 #include "platform/graphics/pen.h"
 #include "tools/points.h"
 
@@ -131,6 +132,10 @@ public:
   vx::plat::TNotifyEvent OnDynaShapeEnd;
 
 protected:
+  // Put the band on screen / take it off, whatever it is now.
+  void ShowBand();
+  void HideBand();
+
   TCoordPnt FPosP1{};
   TCoordPnt FPosP2{};
   bool FPolyShape = false;
@@ -146,9 +151,6 @@ private:
   void ClickAt(TCoordPnt P);
   // Whether the band can be drawn: a bound box with a window.
   bool CanDrawBand() const;
-  // Put the band on screen / take it off, whatever it is now.
-  void ShowBand();
-  void HideBand();
   // Moves the band's end to P (off and on again).
   void MoveBandEnd(TCoordPnt P);
   // Removes the band of a line in progress and ends drawing.
@@ -164,9 +166,22 @@ private:
   TCoordPnt FPressedAt{};
 };
 
-// The published line creator: SlaveObject, OrthoMode, PolyShape, DynaLine,
-// OnDynaShapeStart, OnDynaShapeMove, OnDynaShapeEnd besides the creator's
-// and tool's properties.
+// The properties every published line creator shares: SlaveObject,
+// OrthoMode, PolyShape, DynaLine, OnDynaShapeStart, OnDynaShapeMove,
+// OnDynaShapeEnd.
+template <class T>
+void RegisterLineProperties(vx::plat::TPropertyRegistry<T>& r) {
+  r.Component("SlaveObject", &T::SlaveObject, &T::SetSlaveObject);
+  r.Bool("OrthoMode", &T::OrthoMode, &T::SetOrthoMode);
+  r.Bool("PolyShape", &T::PolyShape, &T::SetPolyShape);
+  r.Object("DynaLine", &T::DynaLine);
+  r.Event("OnDynaShapeStart", &T::OnDynaShapeStart);
+  r.Event("OnDynaShapeMove", &T::OnDynaShapeMove);
+  r.Event("OnDynaShapeEnd", &T::OnDynaShapeEnd);
+}
+
+// The published line creator: the line properties besides the creator's and
+// tool's properties.
 class TvxLines : public TCustomLines {
   VX_DECLARE_CLASS(TvxLines)
 public:

@@ -1,5 +1,6 @@
 #include "tools/mousetool.h"
 
+#include "foundation/int32_math.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/winuser.h"
@@ -27,6 +28,8 @@ bool IsClickButton(const TControl* C) {
 }
 
 }  // namespace
+
+TLimRec UnitProbe(TCoordPnt P) { return LimRec(P.x, P.y, WrapAdd32(P.x, 1), WrapAdd32(P.y, 1)); }
 
 // --- TMouseTool ------------------------------------------------------------------
 

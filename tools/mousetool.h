@@ -35,6 +35,10 @@ using TToolState = vx::plat::TSet<TToolStateItem, std::uint8_t, tsCanScroll>;
 // One scroll step of the draw box, handed to a tool's Scroll.
 using TScrollProc = vx::plat::TEvent<void()>;
 
+// The one-unit rectangle (P.x, P.y, P.x + 1, P.y + 1) a mouse point stands
+// for in hit tests (wrapping at the largest coordinate).
+TLimRec UnitProbe(TCoordPnt P);
+
 class TMouseTool : public TEnvironment {
   VX_DECLARE_CLASS(TMouseTool)
 public:

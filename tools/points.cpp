@@ -21,14 +21,6 @@ VX_DEFINE_CLASS(TCustomPoints, TvxCreator)
 VX_DEFINE_CLASS(TvxPoints, TCustomPoints)
 VX_PUBLISH(TvxPoints)
 
-namespace {
-
-
-// The one-unit probe a mouse point stands for in hit tests.
-TLimRec UnitProbe(TCoordPnt P) { return LimRec(P.x, P.y, WrapAdd32(P.x, 1), WrapAdd32(P.y, 1)); }
-
-}  // namespace
-
 // --- TCustomPoints ---------------------------------------------------------------------
 
 TCustomPoints::TCustomPoints(TComponent* AOwner) : TCustomPoints(AOwner, &TPtGenerator::StaticClass()) {}

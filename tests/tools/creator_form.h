@@ -10,6 +10,7 @@
 
 #include "platform/controls/winuser.h"
 #include "platform/graphics/color.h"
+#include "store/caplist.h"
 #include "surface/scale_setting.h"
 #include "tests/tools/tool_test_form.h"
 
@@ -27,6 +28,7 @@ protected:
     map.SetMinUnit(vx::Pixel);
     map.SetRcp_Scale(1);
     map.SetOrigin(LeftTop);
+    vx::plat::GetClipCursor(&FFreeArea);  // the whole screen: nothing confined
   }
   void TearDown() override {
     vx::plat::ReleaseCapture();
@@ -81,12 +83,35 @@ protected:
     for (std::size_t i = 0; i < A.size() && i < B.size(); ++i) n += A[i] != B[i];
     return n + static_cast<int>(A.size() > B.size() ? A.size() - B.size() : B.size() - A.size());
   }
+  // Whether the cursor is confined to nothing (as before the test).
+  bool CursorFree() {
+    vx::plat::RECT r{};
+    vx::plat::GetClipCursor(&r);
+    return r == FFreeArea;
+  }
+  // Expects the screen to be what a complete repaint draws: no band, frame
+  // or shadow left behind.
+  void ExpectNoTrace() {
+    Host.RunUntilIdle();  // repaints still due are no trace
+    const std::vector<vx::plat::TColor> now = BoxPixels();
+    EXPECT_EQ(Differences(now, CleanRepaint()), 0);
+  }
+  // The store's selection, in its order.
+  std::vector<TvxObject*> Marked() {
+    std::vector<TvxObject*> out;
+    TCapList* list = Store->MarkCase();
+    for (std::int32_t i = 0; list && i < list->Count(); ++i) out.push_back(list->GetItems(i));
+    return out;
+  }
   // The objects of the store, in its order.
   std::vector<TvxObject*> Objects() {
     std::vector<TvxObject*> out;
     Store->AllObjects(TAllObjectsProc([&out](TvxObject* o, void*) { out.push_back(o); }), nullptr);
     return out;
   }
+
+private:
+  vx::plat::RECT FFreeArea{};
 };
 
 }  // namespace vx::testing
