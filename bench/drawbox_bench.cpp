@@ -13,6 +13,7 @@
 #include "surface/drawbox.h"
 #include "tools/creator.h"
 #include "tools/generator.h"
+#include "tools/markmove.h"
 
 namespace {
 
@@ -83,5 +84,32 @@ void BM_FindObjectUnderMouse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FindObjectUnderMouse)->Arg(100)->Arg(1000)->Arg(10000);
+
+// One mouse move over the box while the select tool tracks the object under
+// the mouse: the message goes through the host, the box and the tool, whose
+// search walks the store from the topmost object down. The moves alternate
+// between the first object made (found last) and empty space beside it.
+void BM_SelectToolMouseMove(benchmark::State& state) {
+  Drawing d(static_cast<int>(state.range(0)));
+  auto* tool = new TMarkMove(d.Form.get());
+  tool->SetDrawForm(d.Box);
+  tool->Activate(tool);
+  plat::THeadlessHost& host = plat::HeadlessHost();
+  auto screen = [&d](TCoordPnt P) {
+    const TCoordPnt device = d.Box->LogToDevice(P);
+    return d.Box->ClientToScreen(plat::TPoint{device.x, device.y});
+  };
+  const plat::TPoint onObject = screen(TCoordPnt{5, 5});
+  const plat::TPoint empty = screen(TCoordPnt{25, 25});
+  bool flip = false;
+  for (auto _ : state) {
+    host.MoveMouse((flip = !flip) ? onObject : empty);
+    host.RunUntilIdle();
+  }
+  // The last move went onto the object when flip is set.
+  if (flip && d.Box->MouseFnd() == nullptr) state.SkipWithError("the object under the mouse was not found");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SelectToolMouseMove)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
