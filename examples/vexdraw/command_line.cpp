@@ -99,7 +99,9 @@ std::string Usage() {
   text +=
       "\n"
       "Keys: arrows scroll, + and - zoom, 0 fits the drawing, Home shows its\n"
-      "origin, G shows or hides the grid, Esc or Ctrl+Q quits.\n"
+      "origin, G shows or hides the grid, Del deletes the marked objects, Esc\n"
+      "unmarks them, Ctrl+Q quits. The wheel scrolls (with Shift sideways; with\n"
+      "Ctrl it zooms about the mouse).\n"
       "\n";
   text += ScriptHelp();
   text +=

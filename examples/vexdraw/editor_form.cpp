@@ -8,10 +8,14 @@
 
 #include "examples/vexdraw/demo_picture.h"
 #include "examples/vexdraw/select_tool.h"
+#include "objects/vxobject.h"
+#include "platform/controls/messages.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/winuser.h"
 #include "platform/core/form_stream.h"
 #include "platform/core/unicode.h"
 #include "platform/graphics/bitmap.h"
+#include "store/caplist.h"
 #include "store/datamodule.h"
 #include "surface/drawbox.h"
 #include "surface/grid.h"
@@ -27,14 +31,17 @@ using vx::plat::TShiftState;
 VX_DEFINE_CLASS(TEditorForm, TForm)
 
 const char16_t* const TEditorForm::kCaption =
-    u"Vexdraw - pick a tool, click into the drawing, right click ends it; arrows scroll, +/- zoom, 0 fit, "
-    u"Home origin, G grid, Esc quit";
+    u"Vexdraw - pick a tool, click into the drawing, right click ends it; arrows and wheel scroll, +/- and "
+    u"Ctrl+wheel zoom, 0 fit, Home origin, G grid, Del delete, Esc unmark, Ctrl+Q quit";
 
 // --- commands -------------------------------------------------------------------------
 
 namespace {
 
-constexpr std::array<std::pair<TEditorCommand, std::string_view>, 10> kCommandNames{{
+// Posted to the form when the status bar is due for a refresh.
+constexpr std::uint32_t kStatusDueMessage = vx::plat::WM_USER + 1;
+
+constexpr std::array<std::pair<TEditorCommand, std::string_view>, 12> kCommandNames{{
     {TEditorCommand::ScrollLeft, "scroll-left"},
     {TEditorCommand::ScrollRight, "scroll-right"},
     {TEditorCommand::ScrollUp, "scroll-up"},
@@ -44,6 +51,8 @@ constexpr std::array<std::pair<TEditorCommand, std::string_view>, 10> kCommandNa
     {TEditorCommand::Fit, "fit"},
     {TEditorCommand::Home, "home"},
     {TEditorCommand::ToggleGrid, "grid"},
+    {TEditorCommand::Delete, "delete"},
+    {TEditorCommand::Unmark, "unmark"},
     {TEditorCommand::Quit, "quit"},
 }};
 
@@ -61,7 +70,8 @@ std::optional<TEditorCommand> CommandForKey(std::uint16_t Key, TShiftState Shift
     case VK_UP: return TEditorCommand::ScrollUp;
     case VK_DOWN: return TEditorCommand::ScrollDown;
     case VK_HOME: return TEditorCommand::Home;
-    case VK_ESCAPE: return TEditorCommand::Quit;
+    case VK_DELETE: return TEditorCommand::Delete;
+    case VK_ESCAPE: return TEditorCommand::Unmark;
     default: return std::nullopt;
   }
 }
@@ -160,7 +170,16 @@ void TEditorForm::BuildComponents() {
   FBox->VertScrollBar()->SetIncrement(kScrollStep);
   FBox->OnPredefineObjects = vx::plat::TNotifyEvent(this, &TEditorForm::PredefineObjects);
   FBox->OnKeyDown = vx::plat::TKeyEvent(this, &TEditorForm::BoxKeyDown);
+  FBox->OnKeyUp = vx::plat::TKeyEvent(this, &TEditorForm::BoxKeyUp);
   FBox->OnKeyPress = vx::plat::TKeyPressEvent(this, &TEditorForm::BoxKeyPress);
+  FBox->OnMouseWheel = vx::plat::TMouseWheelEvent(this, &TEditorForm::BoxMouseWheel);
+  FBox->OnMouseDown = vx::plat::TMouseEvent(this, &TEditorForm::BoxMouseButton);
+  FBox->OnMouseUp = vx::plat::TMouseEvent(this, &TEditorForm::BoxMouseButton);
+  FBox->OnMouseMove = vx::plat::TMouseMoveEvent(this, &TEditorForm::BoxMouseMove);
+  FStore->OnSelectObject = TObjectEvent(this, &TEditorForm::ObjectMarkChanged);
+  FStore->OnUnselectObject = TObjectEvent(this, &TEditorForm::ObjectMarkChanged);
+  FStore->OnMarkObject = TObjectEvent(this, &TEditorForm::ObjectMarkChanged);
+  FStore->OnDeleteObjects = vx::plat::TNotifyEvent(this, &TEditorForm::ObjectsDeleting);
 
   BuildTools();
   FocusControl(FBox);
@@ -194,17 +213,50 @@ std::optional<TEditorTool> TEditorForm::ActiveTool() const {
 }
 
 void TEditorForm::BoxKeyDown(vx::plat::TObject*, std::uint16_t& Key, TShiftState Shift) {
+  // The active tool sees the key after this handler and may mark or move.
+  RequestStatus();
   if (const auto command = CommandForKey(Key, Shift)) {
     Key = 0;
     Execute(*command);
   }
 }
 
+void TEditorForm::BoxKeyUp(vx::plat::TObject*, std::uint16_t&, TShiftState) { RequestStatus(); }
+
 void TEditorForm::BoxKeyPress(vx::plat::TObject*, char16_t& Key) {
   if (const auto command = CommandForChar(Key)) {
     Key = 0;
     Execute(*command);
   }
+}
+
+// The box fires its mouse events before the tool handles the input.
+void TEditorForm::BoxMouseButton(vx::plat::TObject*, vx::plat::TMouseButton, TShiftState, int, int) {
+  RequestStatus();
+}
+
+void TEditorForm::BoxMouseMove(vx::plat::TObject*, TShiftState, int, int) { RequestStatus(); }
+
+void TEditorForm::BoxMouseWheel(vx::plat::TObject*, TShiftState Shift, int WheelDelta, vx::plat::TPoint MousePos,
+                                bool& Handled) {
+  Handled = true;
+  Wheel(Shift, WheelDelta, MousePos);
+}
+
+void TEditorForm::ObjectMarkChanged(TvxObject*) { RequestStatus(); }
+
+void TEditorForm::ObjectsDeleting(vx::plat::TObject*) {
+  // The marked objects the store frees carry isDeleted now.
+  const TCapList& marked = *FStore->MarkCase();
+  const auto gone = [&marked](const TvxObject* Obj) {
+    for (std::int32_t i = 0; i < marked.Count(); ++i)
+      if (marked.GetItems(i) == Obj) return Obj->State.Contains(isDeleted);
+    return false;
+  };
+  for (std::vector<TvxObject*>* list : {&FDrawing.Rooms, &FDrawing.Tables, &FDrawing.Desks})
+    std::erase_if(*list, gone);
+  if (gone(FDrawing.Lamp)) FDrawing.Lamp = nullptr;
+  RequestStatus();
 }
 
 bool TEditorForm::Execute(TEditorCommand Command) {
@@ -221,6 +273,14 @@ bool TEditorForm::Execute(TEditorCommand Command) {
       FBox->ScrollTo_Log(TCoordPnt{0, 0}, FBox->ScaleSetting()->GetOrigin());
       break;
     case TEditorCommand::ToggleGrid: FBox->Grid()->SetVisible(!FBox->Grid()->Visible()); break;
+    case TEditorCommand::Delete:
+      changed = FStore->MarkCase()->Count() > 0;
+      FStore->DeleteObjects();
+      break;
+    case TEditorCommand::Unmark:
+      changed = FStore->MarkCase()->Count() > 0;
+      FStore->UnmarkAll();
+      break;
     case TEditorCommand::Quit: Close(); return true;
   }
   UpdateStatus();
@@ -235,6 +295,54 @@ bool TEditorForm::ZoomBy(double Factor) {
   FBox->SetScale(scale);
   FBox->ScrollTo_Log(centre, Center);
   return true;
+}
+
+bool TEditorForm::ZoomAt(double Factor, vx::plat::TPoint At) {
+  TScaleSetting& map = *FBox->ScaleSetting();
+  const double scale = std::clamp(map.GetScale() * Factor, kMinScale, kMaxScale);
+  if (scale == map.GetScale()) return false;
+  // Logical points are whole millimetres, many pixels apart when zoomed in,
+  // and a unit's pixels are the extents' ratio, a little off the scale asked
+  // for: the mapping is measured as drawn (the origin's pixel and the pixels
+  // of a far point), so that the very point under the mouse stays, not the
+  // millimetre nearest it.
+  struct TAxis {
+    double Origin, Unit;
+  };
+  const auto measure = [this](std::int32_t TCoordPnt::*Along) {
+    constexpr std::int32_t kFar = 1 << 20;  // far enough for sub-pixel units, near enough for 32:1
+    const double origin = FBox->LogToDevice(TCoordPnt{0, 0}).*Along;
+    return TAxis{origin, (FBox->LogToDevice(TCoordPnt{kFar, kFar}).*Along - origin) / kFar};
+  };
+  const TAxis xWas = measure(&TCoordPnt::x), yWas = measure(&TCoordPnt::y);
+  FBox->SetScale(scale);
+  const TAxis xNow = measure(&TCoordPnt::x), yNow = measure(&TCoordPnt::y);
+  // Where the point under the mouse lands now, less the mouse: the scroll.
+  const auto scroll = [](TAxis Was, TAxis Now, std::int32_t Mouse) {
+    const double logical = (Mouse - Was.Origin) / Was.Unit;
+    return static_cast<std::int32_t>(std::lround(Now.Origin + logical * Now.Unit)) - Mouse;
+  };
+  FBox->ScrollTo(vx::plat::TPoint{scroll(xWas, xNow, At.x), scroll(yWas, yNow, At.y)}, LeftTop);
+  return true;
+}
+
+bool TEditorForm::Wheel(TShiftState Shift, int Delta, vx::plat::TPoint At) {
+  using namespace vx::plat;
+  if (Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle)) return false;
+  FWheelRest += Delta;
+  const int notches = FWheelRest / WHEEL_DELTA;
+  FWheelRest -= notches * WHEEL_DELTA;
+  if (notches == 0) return false;
+  bool changed = true;
+  if (Shift.Contains(ssCtrl)) {
+    changed = ZoomAt(std::pow(kWheelZoomFactor, notches), At);
+  } else {
+    // Away from the user shows what lies above (with Shift: on the left).
+    const std::int32_t pixels = -notches * kScrollStep;
+    FBox->ScrollTo(Shift.Contains(ssShift) ? TPoint{pixels, 0} : TPoint{0, pixels}, LeftTop);
+  }
+  UpdateStatus();
+  return changed;
 }
 
 namespace {
@@ -257,7 +365,32 @@ String ScaleText(double Scale) {
   return Scale >= 1 ? RatioTerm(Scale) + u":1" : u"1:" + RatioTerm(1 / Scale);
 }
 
+String TEditorForm::KindOf(const TvxObject* Obj) const {
+  const TvxCreator* creator = Obj ? Obj->Tool() : nullptr;
+  const std::pair<const TvxCreator*, const char16_t*> kinds[] = {
+      {FCreators.Rooms, u"room"},   {FCreators.Tables, u"table"}, {FCreators.Desks, u"desk"},
+      {FCreators.Lamps, u"lamp"},   {FCreators.Plants, u"plant"}, {FCreators.Walls, u"wall"},
+  };
+  for (const auto& [made, name] : kinds)
+    if (creator && creator == made) return name;
+  return u"object";
+}
+
+String TEditorForm::MarkedText() {
+  const TCapList& marked = *FStore->MarkCase();
+  std::vector<TvxObject*> objects;
+  for (std::int32_t i = 0; i < marked.Count(); ++i)
+    if (TvxObject* obj = marked.GetItems(i)) objects.push_back(obj);
+  if (objects.empty()) return String();
+  if (objects.size() > 1) return vx::plat::IntToStr(static_cast<std::int64_t>(objects.size())) + u" objects marked";
+  const TLimRec l = objects.front()->GetLimits();
+  using vx::plat::IntToStr;
+  return u"1 object marked: " + KindOf(objects.front()) + u", " + IntToStr(std::int64_t{l.Xmax} - l.Xmin) + u" x " +
+         IntToStr(std::int64_t{l.Ymax} - l.Ymin) + u" mm at " + IntToStr(l.Xmin) + u", " + IntToStr(l.Ymin) + u" mm";
+}
+
 String TEditorForm::StatusText() {
+  if (String marked = MarkedText(); !marked.empty()) return marked;
   const String ratio = ScaleText(FBox->ScaleSetting()->GetScale());
   const TCoordPnt corner = FBox->DeviceToLog(TCoordPnt{0, 0});
   return u"Scale " + ratio + u"   view at " + vx::plat::IntToStr(corner.x) + u", " +
@@ -269,8 +402,24 @@ void TEditorForm::UpdateStatus() {
   if (!FStatus || !FBox) return;
   const std::optional<TEditorTool> tool = ActiveTool();
   const String toolText = tool ? String(u"   tool: ") + ToolCaption(*tool) : String();
-  FStatus->SetCaption(u"  " + StatusText() + toolText +
-                      u"      arrows scroll   +/- zoom   0 fit   Home origin   G grid   Esc quit");
+  const String caption = u"  " + StatusText() + toolText +
+                        u"      arrows scroll   +/- zoom   0 fit   Home origin   G grid   Del delete   Esc unmark"
+                        u"   Ctrl+Q quit";
+  if (caption != FStatus->Caption()) FStatus->SetCaption(caption);
+}
+
+void TEditorForm::RequestStatus() {
+  if (FStatusDue || !HandleAllocated()) return;
+  FStatusDue = vx::plat::PostMessageW(Handle(), kStatusDueMessage, 0, 0) != 0;
+}
+
+void TEditorForm::WndProc(vx::plat::TMessage& Message) {
+  if (Message.Msg == kStatusDueMessage) {
+    FStatusDue = false;
+    UpdateStatus();
+    return;
+  }
+  TForm::WndProc(Message);
 }
 
 }  // namespace vx::vexdraw

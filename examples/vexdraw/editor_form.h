@@ -10,11 +10,23 @@
 // rectangle and picture (one object per left click), and line (press, drag,
 // release - or click, move, click). The active tool's button is down.
 //
-// The keyboard drives the view (the draw box hands its keys to the form):
+// The keyboard drives the view and the marked objects (the draw box hands
+// its keys to the form):
 //   arrows  scroll          + -   zoom in / out (about the window's centre)
 //   0       fit the drawing Home  the drawing's origin to the window's corner
-//   G       grid on / off   Esc, Ctrl+Q  close the window
+//   G       grid on / off   Del   delete the marked objects (and their slaves)
+//   Esc     unmark all      Ctrl+Q  close the window
 // Every key names an editor command, so a script can run the same commands.
+//
+// The mouse wheel over the drawing scrolls it up and down (with Shift:
+// sideways) by kScrollStep pixels a notch; with Ctrl it zooms about the
+// mouse, so that the point under the mouse stays there.
+//
+// The status bar says what is marked (or, with nothing marked, the scale,
+// the view and the grid). The store's selection events and every mouse and
+// key input of the draw box ask for a refresh; it runs once the input is
+// handled, since the store fires its events before the change is complete
+// and a tool moves objects after the box's own mouse events.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +63,9 @@ enum class TEditorCommand : std::uint8_t {
   Fit,          // the whole drawing in the window
   Home,         // the drawing's origin to the window's origin corner
   ToggleGrid,   // show or hide the grid
-  Quit,         // close the window
+  Delete,       // delete the marked objects, with the slaves that hang on them
+  Unmark,       // remove every mark
+  Quit,         // close the window (keep it last: lists run up to it)
 };
 
 // The command a key press (virtual key with modifiers) or a typed character
@@ -74,8 +88,10 @@ public:
   // between 1/64 and 32 times its true size.
   static constexpr double kMinScale = 1.0 / 64;
   static constexpr double kMaxScale = 32.0;
-  // Pixels one scroll command moves the view.
+  // Pixels one scroll command (and one wheel notch) moves the view.
   static constexpr std::int32_t kScrollStep = 40;
+  // The scale's factor for one notch of the wheel with Ctrl.
+  static constexpr double kWheelZoomFactor = 1.25;
   // The caption: the program's name and its keys.
   static const char16_t* const kCaption;
 
@@ -97,11 +113,31 @@ public:
   const TDemoDrawing& Drawing() const { return FDrawing; }
 
   // Carries out a command; the status bar follows. False when the command
-  // changed nothing (a zoom beyond the scale limits).
+  // changed nothing (a zoom beyond the scale limits, deleting or unmarking
+  // with nothing marked).
   bool Execute(TEditorCommand Command);
-  // The status bar's text: scale, the logical point at the window's origin
-  // corner, grid state.
+  // A wheel turn over the drawing (Delta: WHEEL_DELTA a notch, positive away
+  // from the user; At: the mouse in the box's client pixels), as the box's
+  // OnMouseWheel hands it on: scrolls up / down, with Shift left / right,
+  // with Ctrl zooms about At. Ignored while a mouse button is held, as a
+  // tool may be dragging. Parts of a notch add up. False when the view did
+  // not change.
+  bool Wheel(vx::plat::TShiftState Shift, int Delta, vx::plat::TPoint At);
+  // The status bar's text: what is marked (MarkedText), or with nothing
+  // marked the scale, the logical point at the window's origin corner and
+  // the grid state.
   vx::plat::String StatusText();
+  // What is marked: empty for nothing, "3 objects marked", or for one object
+  // its kind, size and position (its limits) in millimetres: "1 object
+  // marked: room, 120 x 80 mm at 40, 25 mm".
+  vx::plat::String MarkedText();
+  // The kind of object as the status bar names it: room, table, desk, lamp,
+  // plant or wall by its creator, else "object".
+  vx::plat::String KindOf(const TvxObject* Obj) const;
+
+protected:
+  // Takes the refresh of the status bar that RequestStatus posted.
+  void WndProc(vx::plat::TMessage& Message) override;
 
 private:
   void BuildComponents();
@@ -113,11 +149,28 @@ private:
   // drawing is made there, and the box fits its scroll range to it.
   void PredefineObjects(vx::plat::TObject* Sender);
   void BoxKeyDown(vx::plat::TObject* Sender, std::uint16_t& Key, vx::plat::TShiftState Shift);
+  void BoxKeyUp(vx::plat::TObject* Sender, std::uint16_t& Key, vx::plat::TShiftState Shift);
   void BoxKeyPress(vx::plat::TObject* Sender, char16_t& Key);
+  void BoxMouseWheel(vx::plat::TObject* Sender, vx::plat::TShiftState Shift, int WheelDelta,
+                     vx::plat::TPoint MousePos, bool& Handled);
+  void BoxMouseButton(vx::plat::TObject* Sender, vx::plat::TMouseButton Button, vx::plat::TShiftState Shift, int X,
+                      int Y);
+  void BoxMouseMove(vx::plat::TObject* Sender, vx::plat::TShiftState Shift, int X, int Y);
+  // The store's selection events.
+  void ObjectMarkChanged(TvxObject* Obj);
+  // The store is about to free the marked objects: the demo drawing's list
+  // forgets them.
+  void ObjectsDeleting(vx::plat::TObject* Sender);
   // Multiplies the scale by Factor (within the limits), keeping the logical
   // point at the centre of the window where it is.
   bool ZoomBy(double Factor);
+  // Multiplies the scale by Factor (within the limits), keeping the point
+  // under the box's client pixel At where it is.
+  bool ZoomAt(double Factor, vx::plat::TPoint At);
   void UpdateStatus();
+  // Refreshes the status bar once the message loop has handled what is
+  // being handled now (at most one refresh waits at a time).
+  void RequestStatus();
 
   TvxDrawbox* FBox = nullptr;
   TvxDataModule* FStore = nullptr;
@@ -126,6 +179,8 @@ private:
   std::array<TMouseTool*, kEditorToolCount> FTools{};
   TDemoCreators FCreators;
   TDemoDrawing FDrawing;
+  int FWheelRest = 0;         // the part of a notch turned so far
+  bool FStatusDue = false;    // a refresh of the status bar is posted
 };
 
 }  // namespace vx::vexdraw

@@ -18,6 +18,8 @@ namespace {
 // a minute is a mistake, not a pause.
 constexpr int kMaxCoordinate = 100000;
 constexpr int kMaxWait = 60000;
+// More notches than a hand turns at once is a typing mistake.
+constexpr int kMaxNotches = 100;
 // A script is a page of text; a larger file is the wrong file.
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
@@ -88,6 +90,53 @@ struct TLineReader {
   }
 };
 
+// A name with modifiers before it: "ctrl+shift+click" is ctrl and shift,
+// then "click". Error says what is wrong with the modifiers (empty: nothing).
+struct TModifiedName {
+  TShiftState Shift;
+  std::string Name;  // lower case
+  std::string Error;
+};
+
+TModifiedName SplitModifiers(std::string_view Word) {
+  const std::pair<std::string_view, vx::plat::TShiftStateItem> modifiers[] = {
+      {"shift", vx::plat::ssShift}, {"ctrl", vx::plat::ssCtrl}, {"alt", vx::plat::ssAlt}};
+  const std::string word = Lower(Word);
+  TModifiedName out;
+  std::size_t start = 0;
+  // A '+' at the very end is part of the name, not a separator.
+  for (std::size_t plus; (plus = word.find('+', start)) != std::string::npos && plus + 1 < word.size();
+       start = plus + 1) {
+    const std::string_view part = std::string_view(word).substr(start, plus - start);
+    const auto* found = std::find_if(std::begin(modifiers), std::end(modifiers),
+                                     [part](const auto& m) { return m.first == part; });
+    if (!out.Error.empty()) continue;
+    if (found == std::end(modifiers))
+      out.Error = "unknown modifier '" + std::string(Word.substr(start, plus - start)) + "' in '" + std::string(Word) +
+                  "' (shift, ctrl or alt)";
+    else if (out.Shift.Contains(found->second))
+      out.Error = "the modifier '" + std::string(part) + "' comes twice in '" + std::string(Word) + "'";
+    else
+      out.Shift.Include(found->second);
+  }
+  out.Name = word.substr(start);
+  return out;
+}
+
+// The steps that may hold modifiers: the mouse steps.
+constexpr std::array<std::string_view, 8> kMouseKeywords{"move",   "down", "up",   "click",
+                                                         "dblclick", "rclick", "drag", "wheel"};
+
+bool IsMouseKeyword(std::string_view Keyword) {
+  return std::find(kMouseKeywords.begin(), kMouseKeywords.end(), Keyword) != kMouseKeywords.end();
+}
+
+std::string MouseStepList() {
+  std::string list;
+  for (std::string_view k : kMouseKeywords) list += (list.empty() ? "" : ", ") + std::string(k);
+  return list;
+}
+
 vx::plat::TMouseButton ButtonFromName(std::string_view Name) {
   const std::string name = Lower(Name);
   if (name == "left") return vx::plat::mbLeft;
@@ -118,9 +167,9 @@ struct TStepSyntax {
   std::function<void(const TLineReader&, TScriptStep&)> Read;
 };
 
-const std::array<TStepSyntax, 12>& Syntax() {
+const std::array<TStepSyntax, 13>& Syntax() {
   using A = TScriptAction;
-  static const std::array<TStepSyntax, 12> syntax{{
+  static const std::array<TStepSyntax, 13> syntax{{
       {"move", "X Y", 2, [](const TLineReader& r, TScriptStep& s) {
          s.Action = A::Move;
          s.At = r.Point(1);
@@ -155,6 +204,13 @@ const std::array<TStepSyntax, 12>& Syntax() {
          s.Action = A::Drag;
          s.At = r.Point(1);
          s.To = r.Point(3);
+       }},
+      {"wheel", "X Y STEPS", 3,
+       [](const TLineReader& r, TScriptStep& s) {
+         s.Action = A::Wheel;
+         s.At = r.Point(1);
+         s.Notches = r.Integer(3, -kMaxNotches, kMaxNotches);
+         if (s.Notches == 0) throw std::string("a wheel step turns at least one notch (STEPS is not 0)");
        }},
       {"key", "NAME", 1,
        [](const TLineReader& r, TScriptStep& s) {
@@ -213,8 +269,13 @@ char16_t ReadChar(std::string_view Line) {
 // The step of one non-blank, non-comment line; throws the mistake.
 TScriptStep ReadStep(std::string_view Line, int Number) {
   TLineReader reader{SplitWords(Line)};
-  const TStepSyntax* syntax = FindSyntax(reader.Words[0]);
+  const TModifiedName keyword = SplitModifiers(reader.Words[0]);
+  const TStepSyntax* syntax = FindSyntax(keyword.Name);
   if (!syntax) throw "unknown step '" + std::string(reader.Words[0]) + "' (" + StepList() + ")";
+  if (!keyword.Error.empty()) throw keyword.Error;
+  if (!keyword.Shift.Empty() && !IsMouseKeyword(syntax->Keyword))
+    throw "'" + std::string(syntax->Keyword) + "' takes no modifiers (mouse steps do: " + MouseStepList() +
+        (syntax->Keyword == "key" ? "; a key names them itself: key ctrl+q)" : ")");
   TScriptStep step;
   step.Line = Number;
   if (!syntax->Read) {
@@ -226,6 +287,7 @@ TScriptStep ReadStep(std::string_view Line, int Number) {
     throw "'" + std::string(syntax->Keyword) + "' expects: " + std::string(syntax->Keyword) + " " +
         std::string(syntax->Arguments);
   syntax->Read(reader, step);
+  if (IsMouseAction(step.Action)) step.Shift = keyword.Shift;
   return step;
 }
 
@@ -266,24 +328,27 @@ std::optional<TNamedKey> PlainKey(std::string_view Name) {
 
 }  // namespace
 
-std::optional<TScriptKey> KeyFromName(std::string_view Name) {
-  std::string rest = Lower(Name);
-  TScriptKey key;
-  // Modifiers come first, each once: shift+, ctrl+, alt+.
-  const std::pair<std::string_view, vx::plat::TShiftStateItem> modifiers[] = {
-      {"shift+", vx::plat::ssShift}, {"ctrl+", vx::plat::ssCtrl}, {"alt+", vx::plat::ssAlt}};
-  for (bool found = true; found;) {
-    found = false;
-    for (const auto& [prefix, item] : modifiers) {
-      if (rest.starts_with(prefix) && rest.size() > prefix.size()) {
-        if (key.Shift.Contains(item)) return std::nullopt;
-        key.Shift.Include(item);
-        rest.erase(0, prefix.size());
-        found = true;
-      }
-    }
+bool IsMouseAction(TScriptAction Action) {
+  switch (Action) {
+    case TScriptAction::Move:
+    case TScriptAction::Down:
+    case TScriptAction::Up:
+    case TScriptAction::Click:
+    case TScriptAction::DoubleClick:
+    case TScriptAction::RightClick:
+    case TScriptAction::Drag:
+    case TScriptAction::Wheel: return true;
+    default: return false;
   }
-  const auto plain = PlainKey(rest);
+}
+
+std::optional<TScriptKey> KeyFromName(std::string_view Name) {
+  // Modifiers come first, each once: shift+, ctrl+, alt+.
+  const TModifiedName split = SplitModifiers(Name);
+  if (!split.Error.empty()) return std::nullopt;
+  TScriptKey key;
+  key.Shift = split.Shift;
+  const auto plain = PlainKey(split.Name);
   if (!plain) return std::nullopt;
   key.Key = plain->Key;
   if (!key.Shift.Contains(vx::plat::ssCtrl) && !key.Shift.Contains(vx::plat::ssAlt)) {
@@ -352,6 +417,10 @@ std::string ScriptHelp() {
          "  up BUTTON X Y         release it\n"
          "  click X Y             left click         dblclick X Y   left double click\n"
          "  rclick X Y            right click        drag X1 Y1 X2 Y2   left press, move, release\n"
+         "  wheel X Y STEPS       turn the wheel STEPS notches at X Y (-100 to 100, not 0;\n"
+         "                        positive away from you: up, or with ctrl zoom in)\n"
+         "  Mouse steps hold modifiers written before them for the whole step:\n"
+         "                        shift+click X Y, ctrl+wheel X Y 1, ctrl+shift+drag ...\n"
          "  key NAME              press a key: a-z 0-9 f1-f12 left right up down home end\n"
          "                        pageup pagedown insert delete backspace tab enter escape\n"
          "                        space plus minus, with shift+ ctrl+ alt+ before it\n"

@@ -12,6 +12,15 @@
 //   dblclick X Y          a left double click
 //   rclick X Y            a right click
 //   drag X1 Y1 X2 Y2      left down at (X1, Y1), four moves to (X2, Y2), up there
+//   wheel X Y STEPS       the mouse moves to (X, Y) and the wheel turns STEPS
+//                         notches (-100 to 100, not 0): positive away from
+//                         the user (scrolls up, with ctrl zooms in)
+//
+// Every mouse step may name modifier keys before its keyword, held from
+// before its first input until after its last: shift+click X Y,
+// ctrl+wheel X Y 1, ctrl+shift+drag X1 Y1 X2 Y2, alt+down left X Y. Each of
+// shift, ctrl and alt may come once, in any order, as for keys.
+//
 //   key NAME              a key pressed and released, with the character it
 //                         types: a-z, 0-9, f1-f12, left, right, up, down, home,
 //                         end, pageup, pagedown, insert, delete, backspace, tab,
@@ -48,6 +57,7 @@ enum class TScriptAction : std::uint8_t {
   DoubleClick,
   RightClick,
   Drag,
+  Wheel,
   Key,
   Char,
   Tool,
@@ -63,7 +73,8 @@ struct TScriptStep {
   vx::plat::TPoint At{};                             // every mouse action (client pixels)
   vx::plat::TPoint To{};                             // Drag: where the drag ends
   std::uint16_t Key = 0;                             // Key: the virtual key
-  vx::plat::TShiftState Shift;                       // Key: the modifiers held
+  vx::plat::TShiftState Shift;                       // Key and mouse actions: the modifiers held
+  int Notches = 0;                                   // Wheel: notches turned, positive away from the user
   char16_t Char = 0;  // Key: the character it types (0: none); Char: the character
   TEditorTool Tool = TEditorTool::Select;
   TEditorCommand Command = TEditorCommand::Fit;
@@ -90,6 +101,9 @@ std::optional<std::vector<TScriptStep>> ParseScript(std::string_view Text, std::
 std::optional<std::vector<TScriptStep>> ReadScriptFile(const std::string& FileName,
                                                        std::vector<TScriptError>& Errors,
                                                        std::vector<TScriptStep>* Readable = nullptr);
+
+// Whether Action is a mouse step (it has a point and may hold modifiers).
+bool IsMouseAction(TScriptAction Action);
 
 // The key a key name stands for (modifiers and all), and the character it
 // types; none for an unknown name.

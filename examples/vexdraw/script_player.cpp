@@ -32,7 +32,8 @@ std::optional<std::string> PointOutside(const TEditorForm& Form, const TScriptSt
     case TScriptAction::Up:
     case TScriptAction::Click:
     case TScriptAction::DoubleClick:
-    case TScriptAction::RightClick: points = {Step.At}; break;
+    case TScriptAction::RightClick:
+    case TScriptAction::Wheel: points = {Step.At}; break;
     default: break;
   }
   for (TPoint p : points)
@@ -59,7 +60,8 @@ std::optional<TPoint> RestingPoint(const TScriptStep& Step) {
     case TScriptAction::Up:
     case TScriptAction::Click:
     case TScriptAction::DoubleClick:
-    case TScriptAction::RightClick: return Step.At;
+    case TScriptAction::RightClick:
+    case TScriptAction::Wheel: return Step.At;
     default: return std::nullopt;
   }
 }
@@ -92,10 +94,22 @@ std::optional<std::string> EndlessScrollRisk(const TEditorForm& Form, const TScr
   return std::nullopt;
 }
 
+// Presses (or releases) the modifier keys of Shift.
+void HoldModifiers(vx::plat::THeadlessHost& Host, vx::plat::TShiftState Shift, bool Down) {
+  const std::pair<vx::plat::TShiftStateItem, std::uint16_t> keys[] = {
+      {vx::plat::ssShift, vx::plat::VK_SHIFT}, {vx::plat::ssCtrl, vx::plat::VK_CONTROL}, {vx::plat::ssAlt, vx::plat::VK_MENU}};
+  for (const auto& [item, key] : keys)
+    if (Shift.Contains(item)) Down ? Host.PressKey(key) : Host.ReleaseKey(key);
+}
+
 // Queues the input of one step on the host.
 void Inject(TEditorForm& Form, const TScriptStep& Step) {
   vx::plat::THeadlessHost& host = vx::plat::HeadlessHost();
   const TPoint at = Form.ClientToScreen(Step.At);
+  // A mouse step's modifiers are down from before its first input until after
+  // its last, as the host reports key state; a key step holds its own.
+  const bool holds = IsMouseAction(Step.Action) && !Step.Shift.Empty();
+  if (holds) HoldModifiers(host, Step.Shift, true);
   switch (Step.Action) {
     case TScriptAction::Move: host.MoveMouse(at); break;
     case TScriptAction::Down: host.PressButton(Step.Button, at); break;
@@ -104,6 +118,11 @@ void Inject(TEditorForm& Form, const TScriptStep& Step) {
     case TScriptAction::DoubleClick: host.DoubleClick(vx::plat::mbLeft, at); break;
     case TScriptAction::RightClick: host.Click(vx::plat::mbRight, at); break;
     case TScriptAction::Drag: host.Drag(vx::plat::mbLeft, at, Form.ClientToScreen(Step.To)); break;
+    case TScriptAction::Wheel:
+      // The mouse goes there first, as a hand would take it.
+      host.MoveMouse(at);
+      host.Wheel(Step.Notches * vx::plat::WHEEL_DELTA, at);
+      break;
     case TScriptAction::Key: host.TypeKey(Step.Key, Step.Char, Step.Shift); break;
     case TScriptAction::Char: host.TypeText(vx::plat::String(1, Step.Char)); break;
     case TScriptAction::Tool:
@@ -115,6 +134,7 @@ void Inject(TEditorForm& Form, const TScriptStep& Step) {
     case TScriptAction::Command: Form.Execute(Step.Command); break;
     case TScriptAction::Wait: host.AdvanceClock(Step.Milliseconds); break;
   }
+  if (holds) HoldModifiers(host, Step.Shift, false);
 }
 
 }  // namespace

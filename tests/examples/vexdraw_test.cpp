@@ -1,13 +1,16 @@
 // The demo program: its editor window driven in-process on the headless
 // host (drawing, screenshot, keys that scroll, zoom, fit, go home, toggle
-// the grid and quit), its tool bar and tools, scripts of mouse and key
-// steps (parsing and replay), its command line, and the program itself run
-// as a user runs it.
+// the grid, delete, unmark and quit; the wheel that scrolls and zooms; the
+// status bar's account of what is marked), its tool bar and tools, scripts
+// of mouse and key steps (parsing and replay, modifiers held through mouse
+// steps), its command line, and the program itself run as a user runs it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +40,7 @@
 #include "platform/host/headless.h"
 #include "platform/imaging/image.h"
 #include "platform/imaging/png.h"
+#include "store/caplist.h"
 #include "store/datamodule.h"
 #include "surface/drawbox.h"
 #include "surface/grid.h"
@@ -320,8 +324,8 @@ TEST_P(EditorQuitTest, KeyClosesTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditorQuitTest,
-                         ::testing::Values(QuitCase{"Escape", vx::plat::VK_ESCAPE, {}},
-                                           QuitCase{"CtrlQ", 'Q', TShiftState{vx::plat::ssCtrl}}),
+                         ::testing::Values(QuitCase{"CtrlQ", 'Q', TShiftState{vx::plat::ssCtrl}},
+                                           QuitCase{"CtrlShiftQ", 'Q', TShiftState{vx::plat::ssCtrl, vx::plat::ssShift}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EditorTest, PlainQAndOtherKeysLeaveTheViewAlone) {
@@ -329,6 +333,7 @@ TEST_F(EditorTest, PlainQAndOtherKeysLeaveTheViewAlone) {
   Type('Q', u'q');
   Type(vx::plat::VK_F1);
   Type('X', u'x');
+  Type(vx::plat::VK_ESCAPE, u'\x1b');  // unmarks; no longer quits
   EXPECT_TRUE(Form->Visible());
   EXPECT_EQ(Device(TCoordPnt{0, 0}), before);
   EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), 1.0);
@@ -355,7 +360,8 @@ TEST(EditorCommands, KeysAndCharactersMapToCommands) {
   const KeyCase keys[] = {
       {vx::plat::VK_LEFT, {}, TEditorCommand::ScrollLeft},  {vx::plat::VK_RIGHT, {}, TEditorCommand::ScrollRight},
       {vx::plat::VK_UP, {}, TEditorCommand::ScrollUp},      {vx::plat::VK_DOWN, {}, TEditorCommand::ScrollDown},
-      {vx::plat::VK_HOME, {}, TEditorCommand::Home},        {vx::plat::VK_ESCAPE, {}, TEditorCommand::Quit},
+      {vx::plat::VK_HOME, {}, TEditorCommand::Home},        {vx::plat::VK_ESCAPE, {}, TEditorCommand::Unmark},
+      {vx::plat::VK_DELETE, {}, TEditorCommand::Delete},    {vx::plat::VK_DELETE, TShiftState{ssCtrl}, std::nullopt},
       {'Q', TShiftState{ssCtrl}, TEditorCommand::Quit},     {'Q', {}, std::nullopt},
       {vx::plat::VK_LEFT, TShiftState{ssCtrl}, std::nullopt}, {vx::plat::VK_ADD, {}, std::nullopt},
       {vx::plat::VK_HOME, TShiftState{ssShift}, TEditorCommand::Home},
@@ -744,7 +750,7 @@ TEST_F(EditorToolsTest, APointOutsideTheWindowStopsTheScriptBeforeItsFirstStep) 
 
 TEST_F(EditorToolsTest, AStepAfterTheWindowClosedStopsTheScript) {
   std::vector<TScriptError> errors;
-  const auto steps = ParseScript("key g\nkey escape\n# gone\nclick 100 100\nkey g\n", errors);
+  const auto steps = ParseScript("key g\nkey ctrl+q\n# gone\nclick 100 100\nkey g\n", errors);
   ASSERT_TRUE(steps.has_value());
   EXPECT_FALSE(PlayScript(*Form, *steps, errors));
   ASSERT_EQ(errors.size(), 1u);
@@ -833,7 +839,27 @@ TEST(VexdrawScript, EachKindOfBadLineIsReportedWithItsNumber) {
     std::string Message;  // the whole message
   };
   const BadCase cases[] = {
-      {"clik 1 2", "unknown step 'clik' (move, down, up, click, dblclick, rclick, drag, key, char, tool, command, wait)"},
+      {"clik 1 2",
+       "unknown step 'clik' (move, down, up, click, dblclick, rclick, drag, wheel, key, char, tool, command, wait)"},
+      {"shift+clik 1 2",
+       "unknown step 'shift+clik' (move, down, up, click, dblclick, rclick, drag, wheel, key, char, tool, command, "
+       "wait)"},
+      {"hyper+click 1 2", "unknown modifier 'hyper' in 'hyper+click' (shift, ctrl or alt)"},
+      {"Ctrl+Meta+drag 1 2 3 4", "unknown modifier 'Meta' in 'Ctrl+Meta+drag' (shift, ctrl or alt)"},
+      {"+click 1 2", "unknown modifier '' in '+click' (shift, ctrl or alt)"},
+      {"shift+ctrl+Shift+wheel 1 2 1", "the modifier 'shift' comes twice in 'shift+ctrl+Shift+wheel'"},
+      {"shift+tool line",
+       "'tool' takes no modifiers (mouse steps do: move, down, up, click, dblclick, rclick, drag, wheel)"},
+      {"ctrl+key q",
+       "'key' takes no modifiers (mouse steps do: move, down, up, click, dblclick, rclick, drag, wheel; a key names "
+       "them itself: key ctrl+q)"},
+      {"alt+wait 5",
+       "'wait' takes no modifiers (mouse steps do: move, down, up, click, dblclick, rclick, drag, wheel)"},
+      {"ctrl+wheel 1 2", "'wheel' expects: wheel X Y STEPS"},
+      {"wheel 1 2 0", "a wheel step turns at least one notch (STEPS is not 0)"},
+      {"wheel 1 2 101", "'101' is out of range (-100 to 100)"},
+      {"shift+wheel 1 2 -1.5", "'-1.5' is not a whole number"},
+      {"shift+down lft 1 2", "unknown mouse button 'lft' (left, right or middle)"},
       {"move 1", "'move' expects: move X Y"},
       {"click 1 2 3", "'click' expects: click X Y"},
       {"down 1 2", "'down' expects: down BUTTON X Y"},
@@ -854,7 +880,7 @@ TEST(VexdrawScript, EachKindOfBadLineIsReportedWithItsNumber) {
       {"tool circle", "unknown tool 'circle' (select, rectangle, ellipse, roundrect, picture, line)"},
       {"command zoom",
        "unknown command 'zoom' (scroll-left, scroll-right, scroll-up, scroll-down, zoom-in, zoom-out, fit, home, "
-       "grid, quit)"},
+       "grid, delete, unmark, quit)"},
       {"wait -5", "'-5' is out of range (0 to 60000)"},
       {"wait 60001", "'60001' is out of range (0 to 60000)"},
   };
@@ -1178,6 +1204,397 @@ TEST_F(VexdrawScriptProgram, ABadScriptLineFailsWithItsNumberAndSavesNothing) {
     EXPECT_NE(run.Output.find("nothing was saved"), std::string::npos) << run.Output;
     EXPECT_FALSE(fs::exists(shot.Path()));
   }
+}
+
+
+// --- the mouse wheel -----------------------------------------------------------------------------
+
+struct WheelScrollCase {
+  const char* Name;
+  std::vector<int> Turns;  // wheel deltas, one message each
+  TShiftState Shift;
+  int Dx, Dy;  // how the picture moves, in pixels
+};
+
+class EditorWheelScrollTest : public EditorTest, public ::testing::WithParamInterface<WheelScrollCase> {};
+
+TEST_P(EditorWheelScrollTest, WheelOverTheDrawingScrollsItStepsTheWayItTurns) {
+  const WheelScrollCase& c = GetParam();
+  const TCoordPnt lamp = Centre(Form->Drawing().Lamp);
+  const TCoordPnt before = Device(lamp);
+  ASSERT_EQ(ColorAtDevice(before), kLampColor);
+  const TPoint mouse = Box().ClientToScreen(TPoint{300, 200});
+  for (int delta : c.Turns) Host.Wheel(delta, mouse, c.Shift);
+  Host.RunUntilIdle();
+  const TCoordPnt after = Device(lamp);
+  EXPECT_EQ(after.x - before.x, c.Dx);
+  EXPECT_EQ(after.y - before.y, c.Dy);
+  EXPECT_EQ(ColorAtDevice(after), kLampColor);
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), 1.0);
+  const TCoordPnt corner = Box().DeviceToLog(TCoordPnt{0, 0});
+  EXPECT_NE(Form->StatusBar()->Caption().find(u"view at " + vx::plat::IntToStr(corner.x) + u", " +
+                                              vx::plat::IntToStr(corner.y) + u" mm"),
+            vx::plat::String::npos);
+}
+
+constexpr int kNotch = vx::plat::WHEEL_DELTA;
+const TShiftState kShift{vx::plat::ssShift};
+INSTANTIATE_TEST_SUITE_P(
+    Turns, EditorWheelScrollTest,
+    ::testing::Values(WheelScrollCase{"AwayShowsWhatIsAbove", {kNotch}, {}, 0, kStep},
+                      WheelScrollCase{"TowardsShowsWhatIsBelow", {-kNotch}, {}, 0, -kStep},
+                      WheelScrollCase{"ThreeNotchesInOneTurn", {3 * kNotch}, {}, 0, 3 * kStep},
+                      WheelScrollCase{"HalfNotchesAddUp", {kNotch / 2, kNotch / 2, -kNotch / 4}, {}, 0, kStep},
+                      WheelScrollCase{"ShiftAwayShowsWhatIsLeft", {kNotch}, kShift, kStep, 0},
+                      WheelScrollCase{"ShiftTowardsShowsWhatIsRight", {-kNotch, -kNotch}, kShift, -2 * kStep, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorTest, CtrlWheelZoomsAboutTheMouseKeepingThePointUnderIt) {
+  struct Case {
+    TPoint Mouse;  // box client pixels
+    int Notches;
+  };
+  // Mouse points between whole millimetres, so that keeping the nearest
+  // millimetre instead of the very point would show at high zoom; the last
+  // two turns go past the scale limits.
+  const Case cases[] = {{{301, 202}, 1}, {{123, 77}, 3},   {{450, 333}, -2},
+                        {{57, 410}, 14}, {{200, 150}, 20}, {{333, 111}, -20}};
+  // At 1:1 a millimetre is 3.75 pixels: multiples of 4 mm fall on whole
+  // pixels, so the offsets measured before the turn are exact.
+  const TCoordPnt probes[] = {{0, 0}, {140, 12}, {60, 48}, {248, 100}};
+  // Pixels a millimetre takes as drawn: the extents' ratio, a little off the
+  // nominal scale where the extents round.
+  const auto pixelsPerUnit = [this] {
+    const TScaleSetting& map = *Box().ScaleSetting();
+    return static_cast<double>(map.GetVPExt()) / map.GetWndExt();
+  };
+  for (const Case& c : cases) {
+    Box().SetScale(1.0);
+    Form->Execute(TEditorCommand::Home);
+    Host.RunUntilIdle();
+    std::vector<TCoordPnt> offsets;  // of each probe from the mouse, in pixels
+    for (TCoordPnt p : probes) {
+      const TCoordPnt d = Device(p);
+      ASSERT_EQ(d.x * 4, p.x * 15);
+      offsets.push_back(TCoordPnt{d.x - c.Mouse.x, d.y - c.Mouse.y});
+    }
+    const double unitBefore = pixelsPerUnit();
+    Host.Wheel(c.Notches * kNotch, Box().ClientToScreen(c.Mouse), TShiftState{vx::plat::ssCtrl});
+    Host.RunUntilIdle();
+    const double expected = std::clamp(std::pow(TEditorForm::kWheelZoomFactor, c.Notches), TEditorForm::kMinScale,
+                                       TEditorForm::kMaxScale);
+    const double scale = Box().ScaleSetting()->GetScale();
+    EXPECT_NEAR(scale, expected, expected * 1e-9) << c.Notches;
+    const double ratio = pixelsPerUnit() / unitBefore;
+    EXPECT_NEAR(ratio, scale, scale * 0.01) << c.Notches;
+    // Every point keeps its offset from the mouse, to scale: the point under
+    // the mouse stays under it (within the rounding to whole pixels).
+    for (std::size_t i = 0; i < std::size(probes); ++i) {
+      const TCoordPnt d = Device(probes[i]);
+      EXPECT_NEAR(d.x - c.Mouse.x, offsets[i].x * ratio, 1.0) << "notches " << c.Notches << ", probe " << i;
+      EXPECT_NEAR(d.y - c.Mouse.y, offsets[i].y * ratio, 1.0) << "notches " << c.Notches << ", probe " << i;
+    }
+    EXPECT_NE(Form->StatusBar()->Caption().find(u"Scale " + ScaleText(scale)), vx::plat::String::npos);
+  }
+  // At a limit further turns that way change nothing.
+  ASSERT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), TEditorForm::kMinScale);
+  const TCoordPnt before = Device(TCoordPnt{0, 0});
+  EXPECT_FALSE(Form->Wheel(TShiftState{vx::plat::ssCtrl}, -kNotch, TPoint{100, 100}));
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), TEditorForm::kMinScale);
+  EXPECT_EQ(Device(TCoordPnt{0, 0}), before);
+}
+
+TEST_F(EditorTest, WheelAwayFromTheDrawingOrWithAButtonHeldLeavesTheViewAlone) {
+  const TCoordPnt before = Device(TCoordPnt{0, 0});
+  // Over the tool bar: the turn is the bar's, then the form's.
+  const TEditorToolBar* bar = Form->ToolBar();
+  Host.Wheel(kNotch, bar->ClientToScreen(TPoint{bar->Width() - 20, 10}));
+  Host.Wheel(kNotch, bar->ClientToScreen(TPoint{bar->Width() - 20, 10}), TShiftState{vx::plat::ssCtrl});
+  // With the left button down in the drawing a tool may be dragging.
+  const TPoint inside = Box().ClientToScreen(TPoint{300, 200});
+  Host.PressButton(vx::plat::mbLeft, inside);
+  Host.Wheel(-kNotch, inside);
+  Host.Wheel(kNotch, inside, TShiftState{vx::plat::ssCtrl});
+  Host.ReleaseButton(vx::plat::mbLeft, inside);
+  Host.RunUntilIdle();
+  EXPECT_EQ(Device(TCoordPnt{0, 0}), before);
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), 1.0);
+  // Once the button is up the same turn scrolls.
+  Host.Wheel(-kNotch, inside);
+  Host.RunUntilIdle();
+  EXPECT_EQ(Device(TCoordPnt{0, 0}).y, before.y - kStep);
+}
+
+// --- marked objects: Delete, Esc and the status bar ----------------------------------------------
+
+class EditorMarkTest : public EditorToolsTest {
+protected:
+  // Marks the objects through the store, as the mark tool will.
+  void MarkByCode(const std::vector<TvxObject*>& Objects) {
+    for (TvxObject* obj : Objects) Form->Store()->Mark(obj);
+    Host.RunUntilIdle();
+  }
+  int Marked() { return Form->Store()->MarkCase()->Count(); }
+  vx::plat::String StatusBarText() { return Form->StatusBar()->Caption(); }
+};
+
+TEST_F(EditorMarkTest, StatusBarSaysWhatIsMarked) {
+  const TDemoDrawing& d = Form->Drawing();
+  struct Case {
+    const char* Name;
+    std::vector<TvxObject*> Marks;
+    std::u16string Expected;  // StatusText
+  };
+  const Case cases[] = {
+      {"nothing", {}, u"Scale 1:1   view at 0, 0 mm   grid on"},
+      {"a room", {d.Rooms[1]}, u"1 object marked: room, 120 x 80 mm at 140, 10 mm"},
+      {"a table", {d.Tables[1]}, u"1 object marked: table, 40 x 24 mm at 180, 38 mm"},
+      {"a desk", {d.Desks[0]}, u"1 object marked: desk, 50 x 24 mm at 30, 130 mm"},
+      {"two rooms", {d.Rooms[0], d.Rooms[2]}, u"2 objects marked"},
+      {"four things", {d.Rooms[0], d.Tables[1], d.Desks[0], d.Desks[1]}, u"4 objects marked"},
+  };
+  for (const Case& c : cases) {
+    Form->Execute(TEditorCommand::Unmark);
+    MarkByCode(c.Marks);
+    ASSERT_EQ(Marked(), static_cast<int>(c.Marks.size())) << c.Name;
+    EXPECT_EQ(Form->StatusText(), vx::plat::String(c.Expected)) << c.Name;
+    // The bar caught up through the store's events alone.
+    EXPECT_NE(StatusBarText().find(c.Expected), vx::plat::String::npos) << c.Name;
+  }
+  // The lamp's size comes from its limits: a 10 mm circle.
+  Form->Execute(TEditorCommand::Unmark);
+  MarkByCode({d.Lamp});
+  const TLimRec l = d.Lamp->GetLimits();
+  EXPECT_EQ(Form->StatusText(), u"1 object marked: lamp, 10 x 10 mm at " + vx::plat::IntToStr(l.Xmin) + u", " +
+                                    vx::plat::IntToStr(l.Ymin) + u" mm");
+}
+
+TEST_F(EditorMarkTest, StatusBarFollowsAMoveOfTheMarkedObjectAtTheNextInput) {
+  TvxObject* room = Form->Drawing().Rooms[1];
+  MarkByCode({room});
+  ASSERT_NE(StatusBarText().find(u"at 140, 10 mm"), vx::plat::String::npos);
+  // As a tool moves what is marked: no event of the store tells.
+  ActScaleSet = Box().ScaleSetting();
+  room->StartMove();
+  room->MovePos(TCoordPnt{15, 25});
+  room->EndMove();
+  ASSERT_EQ(room->GetLimits(), (TLimRec{155, 35, 275, 115}));
+  Host.MoveMouse(Box().ClientToScreen(TPoint{400, 300}));
+  Host.RunUntilIdle();
+  EXPECT_NE(StatusBarText().find(u"1 object marked: room, 120 x 80 mm at 155, 35 mm"), vx::plat::String::npos)
+      << vx::plat::StringToUtf8(StatusBarText());
+}
+
+TEST_F(EditorMarkTest, DeleteRemovesTheMarkedObjectsWithTheirSlaves) {
+  const TDemoDrawing d = Form->Drawing();  // a copy: the form's list forgets what goes
+  const TCoordPnt roomPoint{20, 20}, tablePoint{190, 45}, lampPoint = Centre(d.Lamp);
+  ASSERT_EQ(ColorAt(roomPoint), kRoomColor);
+  ASSERT_EQ(ColorAt(lampPoint), kLampColor);
+  MarkByCode({d.Rooms[0], d.Tables[0], d.Tables[1]});
+  Type(vx::plat::VK_DELETE);
+  // The lamp hangs on the first table and goes with it.
+  const std::vector<TvxObject*> left = StoredObjects();
+  EXPECT_EQ(left, (std::vector<TvxObject*>{d.Rooms[1], d.Rooms[2], d.Desks[0], d.Desks[1]}));
+  EXPECT_EQ(Form->Drawing().All(), left);
+  EXPECT_EQ(Form->Drawing().Lamp, nullptr);
+  EXPECT_EQ(Marked(), 0);
+  EXPECT_NE(ColorAt(roomPoint), kRoomColor);
+  EXPECT_NE(ColorAt(tablePoint), kTableColor);
+  EXPECT_NE(ColorAt(lampPoint), kLampColor);
+  EXPECT_EQ(Form->StatusText(), vx::plat::String(u"Scale 1:1   view at 0, 0 mm   grid on"));
+  EXPECT_NE(StatusBarText().find(u"Scale 1:1"), vx::plat::String::npos);
+  // With nothing marked the key deletes nothing.
+  EXPECT_FALSE(Form->Execute(TEditorCommand::Delete));
+  Type(vx::plat::VK_DELETE);
+  EXPECT_EQ(StoredObjects(), left);
+  EXPECT_TRUE(Form->Visible());
+}
+
+TEST_F(EditorMarkTest, EscRemovesEveryMarkAndKeepsTheObjectsAndTheWindow) {
+  const TDemoDrawing& d = Form->Drawing();
+  const std::vector<TvxObject*> before = StoredObjects();
+  MarkByCode({d.Rooms[1], d.Desks[1]});
+  ASSERT_NE(StatusBarText().find(u"2 objects marked"), vx::plat::String::npos);
+  Type(vx::plat::VK_ESCAPE, u'\x1b');
+  EXPECT_EQ(Marked(), 0);
+  for (TvxObject* obj : before) EXPECT_FALSE(obj->GetSelected());
+  EXPECT_EQ(StoredObjects(), before);
+  EXPECT_TRUE(Form->Visible());
+  EXPECT_EQ(StatusBarText().find(u"marked"), vx::plat::String::npos);
+  EXPECT_NE(StatusBarText().find(u"Scale 1:1   view at 0, 0 mm   grid on"), vx::plat::String::npos);
+  EXPECT_FALSE(Form->Execute(TEditorCommand::Unmark));
+}
+
+TEST_F(EditorMarkTest, ScriptKeysAndCommandsDeleteAndUnmark) {
+  const TDemoDrawing d = Form->Drawing();
+  MarkByCode({d.Desks[0]});
+  ASSERT_TRUE(Play("key delete\n"));
+  EXPECT_EQ(StoredObjects().size(), d.All().size() - 1);
+  MarkByCode({d.Desks[1], d.Rooms[2]});
+  ASSERT_TRUE(Play("command unmark\n"));
+  EXPECT_EQ(Marked(), 0);
+  MarkByCode({d.Desks[1], d.Rooms[2]});
+  ASSERT_TRUE(Play("key esc\nkey g\ncommand delete\n"));
+  EXPECT_EQ(StoredObjects().size(), d.All().size() - 1);  // nothing was marked any more
+  MarkByCode({d.Rooms[2]});
+  ASSERT_TRUE(Play("command delete\n"));
+  EXPECT_EQ(StoredObjects().size(), d.All().size() - 2);
+  EXPECT_TRUE(Form->Visible());
+}
+
+// --- mouse steps with modifiers and the wheel in scripts -----------------------------------------
+
+TEST(VexdrawScript, MouseStepsTakeModifiersAndTheWheelItsNotches) {
+  using A = TScriptAction;
+  using vx::plat::ssAlt;
+  using vx::plat::ssCtrl;
+  using vx::plat::ssShift;
+  struct Case {
+    std::string Line;
+    A Action;
+    TShiftState Shift;
+    TPoint At;
+    int Notches = 0;
+    TPoint To{};
+    vx::plat::TMouseButton Button = vx::plat::mbLeft;
+  };
+  const Case cases[] = {
+      {"wheel 10 20 3", A::Wheel, {}, {10, 20}, 3},
+      {"wheel 10 20 -2", A::Wheel, {}, {10, 20}, -2},
+      {"wheel 1 2 +100", A::Wheel, {}, {1, 2}, 100},
+      {"ctrl+wheel 10 20 1", A::Wheel, {ssCtrl}, {10, 20}, 1},
+      {"shift+wheel 5 6 -1", A::Wheel, {ssShift}, {5, 6}, -1},
+      {"ctrl+shift+wheel 7 8 -100", A::Wheel, {ssCtrl, ssShift}, {7, 8}, -100},
+      {"shift+click 5 6", A::Click, {ssShift}, {5, 6}},
+      {"ctrl+click 5 6", A::Click, {ssCtrl}, {5, 6}},
+      {"CTRL+Click 5 6", A::Click, {ssCtrl}, {5, 6}},
+      {"alt+shift+dblclick 7 8", A::DoubleClick, {ssAlt, ssShift}, {7, 8}},
+      {"ctrl+rclick 9 10", A::RightClick, {ssCtrl}, {9, 10}},
+      {"shift+drag 1 2 30 40", A::Drag, {ssShift}, {1, 2}, 0, {30, 40}},
+      {"ctrl+shift+alt+drag 1 2 3 4", A::Drag, {ssCtrl, ssShift, ssAlt}, {1, 2}, 0, {3, 4}},
+      {"shift+down left 1 2", A::Down, {ssShift}, {1, 2}},
+      {"ctrl+up right 3 4", A::Up, {ssCtrl}, {3, 4}, 0, {}, vx::plat::mbRight},
+      {"shift+ctrl+move 3 4", A::Move, {ssShift, ssCtrl}, {3, 4}},
+      {"move 3 4", A::Move, {}, {3, 4}},
+  };
+  for (const Case& c : cases) {
+    std::vector<TScriptError> errors;
+    const auto steps = ParseScript("# one step\n" + c.Line + "\n", errors);
+    ASSERT_TRUE(steps.has_value()) << c.Line << ": " << (errors.empty() ? "" : errors[0].Text());
+    ASSERT_EQ(steps->size(), 1u);
+    const TScriptStep& s = steps->front();
+    EXPECT_EQ(s.Line, 2);
+    EXPECT_EQ(s.Action, c.Action) << c.Line;
+    EXPECT_EQ(s.Shift, c.Shift) << c.Line;
+    EXPECT_EQ(s.At, c.At) << c.Line;
+    EXPECT_EQ(s.Notches, c.Notches) << c.Line;
+    if (c.Action == A::Drag) {
+      EXPECT_EQ(s.To, c.To) << c.Line;
+    }
+    if (c.Action == A::Down || c.Action == A::Up) {
+      EXPECT_EQ(s.Button, c.Button) << c.Line;
+    }
+    EXPECT_TRUE(IsMouseAction(s.Action));
+  }
+  // Keys keep their own modifier syntax, read by the same rules.
+  EXPECT_EQ(KeyFromName("alt+ctrl+delete")->Shift, (TShiftState{ssAlt, ssCtrl}));
+  const std::string help = ScriptHelp();
+  for (const char* part : {"wheel X Y STEPS", "shift+click X Y", "ctrl+wheel X Y 1"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+TEST_F(EditorToolsTest, ScriptedModifiersAreHeldThroughTheWholeMouseStep) {
+  using vx::plat::ssAlt;
+  using vx::plat::ssCtrl;
+  using vx::plat::ssShift;
+  // The box's own mouse events see the modifiers; the form's handlers stay.
+  struct Seen {
+    std::string Kind;
+    TShiftState Modifiers;
+  };
+  std::vector<Seen> seen;
+  const auto modifiers = [](TShiftState s) {
+    TShiftState m;
+    for (auto item : {ssShift, ssCtrl, ssAlt})
+      if (s.Contains(item)) m.Include(item);
+    return m;
+  };
+  const auto down = Box().OnMouseDown, up = Box().OnMouseUp;
+  const auto move = Box().OnMouseMove;
+  Box().OnMouseDown = [&](vx::plat::TObject* s, vx::plat::TMouseButton b, TShiftState sh, int x, int y) {
+    seen.push_back({"down", modifiers(sh)});
+    down(s, b, sh, x, y);
+  };
+  Box().OnMouseUp = [&](vx::plat::TObject* s, vx::plat::TMouseButton b, TShiftState sh, int x, int y) {
+    seen.push_back({"up", modifiers(sh)});
+    up(s, b, sh, x, y);
+  };
+  Box().OnMouseMove = [&](vx::plat::TObject* s, TShiftState sh, int x, int y) {
+    seen.push_back({"move", modifiers(sh)});
+    move(s, sh, x, y);
+  };
+  struct Case {
+    std::string Script;
+    TShiftState Expected;
+  };
+  const Case cases[] = {
+      {"shift+click 300 300", {ssShift}},
+      {"ctrl+drag 300 300 340 320", {ssCtrl}},
+      {"alt+shift+dblclick 310 310", {ssAlt, ssShift}},
+      {"ctrl+rclick 320 300", {ssCtrl}},
+      {"ctrl+shift+down left 300 300\nctrl+shift+move 330 330\nctrl+shift+up left 330 330", {ssCtrl, ssShift}},
+      {"click 300 300\nmove 320 320", {}},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    Host.AdvanceClock(vx::plat::kDoubleClickTime + 1);
+    ASSERT_TRUE(Play(c.Script + "\n"));
+    ASSERT_FALSE(seen.empty()) << c.Script;
+    for (const Seen& s : seen) EXPECT_EQ(s.Modifiers, c.Expected) << c.Script << ": " << s.Kind;
+    EXPECT_GE(vx::plat::GetKeyState(vx::plat::VK_SHIFT), 0) << c.Script;
+    EXPECT_GE(vx::plat::GetKeyState(vx::plat::VK_CONTROL), 0) << c.Script;
+    EXPECT_GE(vx::plat::GetKeyState(vx::plat::VK_MENU), 0) << c.Script;
+  }
+}
+
+TEST_F(EditorToolsTest, ScriptedWheelScrollsAndZoomsAboutItsPoint) {
+  const TPoint mouse{333, 222};  // window client pixels, in the drawing
+  const TCoordPnt lamp = Centre(Form->Drawing().Lamp);
+  const TCoordPnt start = Device(lamp);
+  ASSERT_TRUE(Play("wheel " + At(mouse) + " -2\nshift+wheel " + At(mouse) + " 1\n"));
+  EXPECT_EQ(Device(lamp), (TCoordPnt{start.x + kStep, start.y - 2 * kStep}));
+  const TPoint boxMouse = Box().ScreenToClient(Form->ClientToScreen(mouse));
+  const TCoordPnt probe{60, 48};  // on a whole pixel at 1:1 (4 mm are 15 pixels)
+  const TCoordPnt before = Device(probe);
+  ASSERT_EQ(before.x - Device(TCoordPnt{0, 0}).x, 225);
+  ASSERT_TRUE(Play("ctrl+wheel " + At(mouse) + " 3\n"));
+  const double ratio = std::pow(TEditorForm::kWheelZoomFactor, 3);
+  EXPECT_NEAR(Box().ScaleSetting()->GetScale(), ratio, 1e-9);
+  const TCoordPnt after = Device(probe);
+  EXPECT_NEAR(after.x - boxMouse.x, (before.x - boxMouse.x) * ratio, 1.0);
+  EXPECT_NEAR(after.y - boxMouse.y, (before.y - boxMouse.y) * ratio, 1.0);
+  // The mouse went to the wheel's point first.
+  vx::plat::POINT cursor;
+  vx::plat::GetCursorPos(&cursor);
+  EXPECT_EQ(cursor, Form->ClientToScreen(mouse));
+}
+
+TEST(VexdrawScript, EveryWrongModifierLineIsReportedAtOnce) {
+  std::vector<TScriptError> errors;
+  std::vector<TScriptStep> readable;
+  const auto steps = ParseScript(
+      "shift+click 1 2\nsuper+click 1 2\nctrl+ctrl+wheel 1 2 1\nctrl+wheel 1 2 1\nshift+char a\nwheel 1 2 0\n", errors,
+      &readable);
+  EXPECT_FALSE(steps.has_value());
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(errors[0].Text(), "line 2: unknown modifier 'super' in 'super+click' (shift, ctrl or alt)");
+  EXPECT_EQ(errors[1].Text(), "line 3: the modifier 'ctrl' comes twice in 'ctrl+ctrl+wheel'");
+  EXPECT_EQ(errors[2].Line, 5);
+  EXPECT_NE(errors[2].Message.find("'char' takes no modifiers"), std::string::npos) << errors[2].Message;
+  EXPECT_EQ(errors[3].Line, 6);
+  ASSERT_EQ(readable.size(), 2u);
+  EXPECT_EQ(readable[1].Line, 4);
+  EXPECT_EQ(readable[1].Shift, TShiftState{vx::plat::ssCtrl});
 }
 
 }  // namespace
