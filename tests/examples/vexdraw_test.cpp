@@ -1216,6 +1216,8 @@ struct WheelScrollCase {
   int Dx, Dy;  // how the picture moves, in pixels
 };
 
+void PrintTo(const WheelScrollCase& C, std::ostream* Os) { *Os << C.Name; }
+
 class EditorWheelScrollTest : public EditorTest, public ::testing::WithParamInterface<WheelScrollCase> {};
 
 TEST_P(EditorWheelScrollTest, WheelOverTheDrawingScrollsItStepsTheWayItTurns) {
