@@ -273,13 +273,14 @@ bool TEditorForm::Execute(TEditorCommand Command) {
       FBox->ScrollTo_Log(TCoordPnt{0, 0}, FBox->ScaleSetting()->GetOrigin());
       break;
     case TEditorCommand::ToggleGrid: FBox->Grid()->SetVisible(!FBox->Grid()->Visible()); break;
+    // A tool that is moving or drawing holds on to what it works with.
     case TEditorCommand::Delete:
-      changed = FStore->MarkCase()->Count() > 0;
-      FStore->DeleteObjects();
+      changed = !ToolBusy() && FStore->MarkCase()->Count() > 0;
+      if (changed) FStore->DeleteObjects();
       break;
     case TEditorCommand::Unmark:
-      changed = FStore->MarkCase()->Count() > 0;
-      FStore->UnmarkAll();
+      changed = !ToolBusy() && FStore->MarkCase()->Count() > 0;
+      if (changed) FStore->UnmarkAll();
       break;
     case TEditorCommand::Quit: Close(); return true;
   }
@@ -326,9 +327,14 @@ bool TEditorForm::ZoomAt(double Factor, vx::plat::TPoint At) {
   return true;
 }
 
+bool TEditorForm::ToolBusy() const {
+  const TMouseTool* tool = FBox->Tool();
+  return tool && (tool->ToolState.Contains(tsWorking) || tool->ToolState.Contains(tsMoving));
+}
+
 bool TEditorForm::Wheel(TShiftState Shift, int Delta, vx::plat::TPoint At) {
   using namespace vx::plat;
-  if (Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle)) return false;
+  if (Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle) || ToolBusy()) return false;
   FWheelRest += Delta;
   const int notches = FWheelRest / WHEEL_DELTA;
   FWheelRest -= notches * WHEEL_DELTA;

@@ -114,14 +114,18 @@ public:
 
   // Carries out a command; the status bar follows. False when the command
   // changed nothing (a zoom beyond the scale limits, deleting or unmarking
-  // with nothing marked).
+  // with nothing marked, or while the active tool is busy).
   bool Execute(TEditorCommand Command);
+  // Whether the active tool is in the middle of something (a line or frame
+  // being drawn, objects being moved): the marked objects are then its own
+  // to change, and the wheel leaves the view alone.
+  bool ToolBusy() const;
   // A wheel turn over the drawing (Delta: WHEEL_DELTA a notch, positive away
   // from the user; At: the mouse in the box's client pixels), as the box's
   // OnMouseWheel hands it on: scrolls up / down, with Shift left / right,
-  // with Ctrl zooms about At. Ignored while a mouse button is held, as a
-  // tool may be dragging. Parts of a notch add up. False when the view did
-  // not change.
+  // with Ctrl zooms about At. Ignored while a mouse button is held or the
+  // tool is busy (ToolBusy). Parts of a notch add up. False when the view
+  // did not change.
   bool Wheel(vx::plat::TShiftState Shift, int Delta, vx::plat::TPoint At);
   // The status bar's text: what is marked (MarkedText), or with nothing
   // marked the scale, the logical point at the window's origin corner and

@@ -1444,6 +1444,26 @@ TEST_F(EditorMarkTest, ScriptKeysAndCommandsDeleteAndUnmark) {
   EXPECT_TRUE(Form->Visible());
 }
 
+TEST_F(EditorMarkTest, WhileALineIsDrawnDelEscAndTheWheelWait) {
+  const TDemoDrawing d = Form->Drawing();
+  const std::vector<TvxObject*> before = StoredObjects();
+  const TPoint a = FormPoint(TCoordPnt{140, 95});
+  ASSERT_TRUE(Play("tool line\nclick " + At(a) + "\nmove " + At(TPoint{a.x + 60, a.y}) + "\n"));
+  ASSERT_TRUE(Form->ToolBusy());
+  MarkByCode({d.Rooms[0], d.Desks[1]});
+  const TCoordPnt origin = Device(TCoordPnt{0, 0});
+  ASSERT_TRUE(Play("key delete\nkey escape\nwheel " + At(TPoint{a.x + 60, a.y}) + " 1\nctrl+wheel " +
+                   At(TPoint{a.x + 60, a.y}) + " 1\n"));
+  EXPECT_EQ(StoredObjects(), before);
+  EXPECT_EQ(Marked(), 2);
+  EXPECT_EQ(Device(TCoordPnt{0, 0}), origin);
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), 1.0);
+  // Once the line is ended the same keys act.
+  ASSERT_TRUE(Play("rclick 400 300\nkey delete\n"));
+  EXPECT_FALSE(Form->ToolBusy());
+  EXPECT_EQ(StoredObjects().size(), before.size() - 2);
+}
+
 // --- mouse steps with modifiers and the wheel in scripts -----------------------------------------
 
 TEST(VexdrawScript, MouseStepsTakeModifiersAndTheWheelItsNotches) {
