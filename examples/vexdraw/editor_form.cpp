@@ -404,6 +404,8 @@ String TEditorForm::StatusText() {
 }
 
 void TEditorForm::UpdateStatus() {
+  // Current now: a later request posts anew, even if the posted one was lost.
+  FStatusDue = false;
   // Tools activate while the form is still being built.
   if (!FStatus || !FBox) return;
   const std::optional<TEditorTool> tool = ActiveTool();
@@ -421,7 +423,6 @@ void TEditorForm::RequestStatus() {
 
 void TEditorForm::WndProc(vx::plat::TMessage& Message) {
   if (Message.Msg == kStatusDueMessage) {
-    FStatusDue = false;
     UpdateStatus();
     return;
   }
