@@ -215,10 +215,12 @@ std::optional<TEditorTool> TEditorForm::ActiveTool() const {
 void TEditorForm::BoxKeyDown(vx::plat::TObject*, std::uint16_t& Key, TShiftState Shift) {
   // The active tool sees the key after this handler and may mark or move.
   RequestStatus();
-  if (const auto command = CommandForKey(Key, Shift)) {
-    Key = 0;
-    Execute(*command);
-  }
+  const auto command = CommandForKey(Key, Shift);
+  if (!command) return;
+  // A busy tool gets Del and Esc itself (to cancel what it is doing, say).
+  if ((*command == TEditorCommand::Delete || *command == TEditorCommand::Unmark) && ToolBusy()) return;
+  Key = 0;
+  Execute(*command);
 }
 
 void TEditorForm::BoxKeyUp(vx::plat::TObject*, std::uint16_t&, TShiftState) { RequestStatus(); }

@@ -118,7 +118,8 @@ public:
   bool Execute(TEditorCommand Command);
   // Whether the active tool is in the middle of something (a line or frame
   // being drawn, objects being moved): the marked objects are then its own
-  // to change, and the wheel leaves the view alone.
+  // to change, Del and Esc go on to the tool, and the wheel leaves the view
+  // alone.
   bool ToolBusy() const;
   // A wheel turn over the drawing (Delta: WHEEL_DELTA a notch, positive away
   // from the user; At: the mouse in the box's client pixels), as the box's
