@@ -148,6 +148,12 @@ public:
   // Removes Obj from its list and the selection and frees it.
   void Erase(TvxObject* Obj);
 
+  // Frees the objects made by Creator, with the slaves and connectors that
+  // hang on them (every one, also in hidden layers), and renews the limits.
+  // A creator calls it while it is being destroyed and still whole, since
+  // objects read their creator as they go.
+  void FreeObjectsOf(const vx::plat::TComponent* Creator);
+
   // --- loading hooks -----------------------------------------------------------------
   // The class every new layer is made from: TvxLayer unless OnLayerSetClass replaces it.
   TLayerClass LayerSetClass();
@@ -184,10 +190,9 @@ public:
   TDataModState State;
 
 protected:
-  // Frees the objects of a creator that leaves the form (with their
-  // slaves), since no object can live without its creator.
+  // Frees the objects of a component that leaves the form and was their
+  // creator (with their slaves), since no object can live without its creator.
   void Notification(vx::plat::TComponent* AComponent, vx::plat::TOperation Operation) override;
-  void FreeObjectsOf(const vx::plat::TComponent* Creator);
   // The draw box forgets Obj as the object under the mouse (nullptr: whatever it holds).
   void ForgetMouseObject(const TvxObject* Obj);
   // Readies the second attempt of a failed load, which reads the store data

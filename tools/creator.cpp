@@ -1,5 +1,6 @@
 #include "tools/creator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -147,8 +148,31 @@ TvxCreator::TvxCreator(TComponent* AOwner, TGeneratorClass GeneratorClass)
 
 TvxCreator::~TvxCreator() {
   ClearStoresOfDestroyedOwner();
+  FreeOwnObjects();
   delete FGenerator;
   FGenerator = nullptr;
+}
+
+void TvxCreator::FreeOwnObjects() {
+  // The stores also hear of the removal from the base destructor, but by
+  // then this is no longer a creator, and its objects reach it as they go.
+  std::vector<TvxDataMod*> stores;
+  const auto note = [&stores](TComponent* C) {
+    auto* dm = dynamic_cast<TvxDataMod*>(C);
+    if (dm && std::find(stores.begin(), stores.end(), dm) == stores.end()) stores.push_back(dm);
+  };
+  if (TComponent* owner = Owner()) {
+    note(owner);
+    for (std::int32_t i = 0; i < owner->ComponentCount(); ++i) note(owner->Components(i));
+  }
+  if (FDrawForm) note(FDrawForm->DataModule());
+  for (TvxDataMod* dm : stores) {
+    try {
+      if (!dm->Empty()) dm->FreeObjectsOf(this);
+    } catch (...) {
+      // A destructor cannot report; the other stores still let go.
+    }
+  }
 }
 
 void TvxCreator::ClearStoresOfDestroyedOwner() {

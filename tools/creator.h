@@ -19,8 +19,10 @@ public:
   static void RegisterProperties(vx::plat::TPropertyRegistry<TvxCreator>& r);
   // Creates the generator (CreateGenerator: a TGenerator) and sets the cross cursor.
   explicit TvxCreator(vx::plat::TComponent* AOwner);
-  // Frees the generator. When the whole form goes, the form's stores are
-  // emptied first (objects read their creator's generator while they go).
+  // Frees the generator. Before that, the objects of this creator leave the
+  // stores that know it (its owner's and its box's) and, when the whole form
+  // goes, the form's stores are emptied: objects read their creator's
+  // generator while they go.
   ~TvxCreator() override;
   // At run time: FontBackup := the font height; screen cursor 12 := the rotate cursor.
   void Loaded() override;
@@ -104,6 +106,9 @@ private:
   // While the owner is being freed: empties the owner's stores so that no
   // object outlives the creators it reads its attributes from.
   void ClearStoresOfDestroyedOwner();
+  // Has the stores of the owner's components, the owner itself and the box
+  // free this creator's objects while it is still a whole creator.
+  void FreeOwnObjects();
   // CreateSlave (Offset nullptr) and CreateSlaveAt in one.
   TvxObject* CreateSlaveAt(TvxObject* Master, const TCoordPnt* Offset);
 
