@@ -470,10 +470,28 @@ void TLineObj::Shape() {
 
 void TLineObj::ShapeLine() {
   TCanvas& canvas = ActiveCanvas();
+  const vx::plat::HDC dc = canvas.GetHandle();
   vx::plat::POINT o{};
-  vx::plat::GetWindowOrgEx(canvas.GetHandle(), &o);
-  canvas.MoveTo(WrapAdd32(GetX(), o.x), WrapAdd32(GetY(), o.y));
-  canvas.LineTo(WrapAdd32(GetX2(), o.x), WrapAdd32(GetY2(), o.y));
+  vx::plat::GetWindowOrgEx(dc, &o);
+  // The ends are drawn where they are, whatever origin the caller set: each
+  // is moved by the origin that the mapping takes off again.
+  const std::array<std::int64_t, 4> ends{std::int64_t{GetX()} + o.x, std::int64_t{GetY()} + o.y,
+                                         std::int64_t{GetX2()} + o.x, std::int64_t{GetY2()} + o.y};
+  if (std::all_of(ends.begin(), ends.end(), [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; })) {
+    canvas.MoveTo(static_cast<std::int32_t>(ends[0]), static_cast<std::int32_t>(ends[1]));
+    canvas.LineTo(static_cast<std::int32_t>(ends[2]), static_cast<std::int32_t>(ends[3]));
+    return;
+  }
+  // Ends further apart than Int32 reaches have no such local coordinates:
+  // they are drawn from the origin (0, 0), where the mapping takes off nothing.
+  struct TOriginBack {  // the caller's origin again on every path
+    vx::plat::HDC DC;
+    vx::plat::POINT O;
+    ~TOriginBack() { vx::plat::SetWindowOrgEx(DC, O.x, O.y, nullptr); }
+  } back{dc, o};
+  vx::plat::SetWindowOrgEx(dc, 0, 0, nullptr);
+  canvas.MoveTo(GetX(), GetY());
+  canvas.LineTo(GetX2(), GetY2());
 }
 
 bool TLineObj::CheckLineShape(const TLimRec& R) {

@@ -289,9 +289,10 @@ TCoordPnt TPointObj::RotateHandlePos() {
 bool TPointObj::SizingRotate(TCoordPnt P, TSizeMode Mode) {
   TCoordPnt h = RotateHandlePos();
   RotatePnt(h, TCoordPnt{WrapSub32(GetX(), GetMinX()), WrapSub32(GetY(), GetMinY())}, GetAlpha());
-  const std::int32_t t = ActScaleSet ? ActScaleSet->GetTempFrame() : 0;
+  const std::int64_t t = ActScaleSet ? ActScaleSet->GetTempFrame() : 0;
   if (Mode == smShape) {
-    ActiveCanvas().Ellipse(h.x - t, h.y - t, h.x + t, h.y + t);
+    ActiveCanvas().Ellipse(SaturateToInt32(h.x - t), SaturateToInt32(h.y - t), SaturateToInt32(h.x + t),
+                           SaturateToInt32(h.y + t));
     return false;
   }
   if (P.x < h.x - t || P.x > h.x + t || P.y < h.y - t || P.y > h.y + t) return false;
@@ -352,7 +353,9 @@ TRegionHandle TPointObj::CreateEqualSidedRgn(TRgnMode Mode) {
   if (Mode == rmDev) vx::plat::LPtoDP(ActiveCanvas().GetHandle(), corners, 2);
   TCoordRect R{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
   RectDirection(R);
-  const std::int32_t c = std::min(std::abs(R.Right - R.Left), std::abs(R.Bottom - R.Top)) / std::max(GetDRoundRect(), 1);
+  const std::int64_t w = std::llabs(static_cast<std::int64_t>(R.Right) - R.Left);
+  const std::int64_t h = std::llabs(static_cast<std::int64_t>(R.Bottom) - R.Top);
+  const std::int32_t c = SaturateToInt32(std::min(w, h) / std::max(GetDRoundRect(), 1));
   switch (Generator()->FShape) {
     case stCircle: return vx::plat::CreateEllipticRgn(R.Left, R.Top, R.Right, R.Bottom);
     case stRoundSquare: return vx::plat::CreateRoundRectRgn(R.Left, R.Top, R.Right, R.Bottom, c, c);
@@ -491,7 +494,7 @@ void TPointObj::RotatedShape() {
 
 void TPointObj::DrawShadow() {
   TCanvas& canvas = ActiveCanvas();
-  TWindowOrigin origin(canvas.GetHandle(), -GetMinX(), -GetMinY());
+  TWindowOrigin origin(canvas.GetHandle(), NegateSaturated32(GetMinX()), NegateSaturated32(GetMinY()));
   const TShapetype shape = Generator()->FShape;
   const bool rotated = GetRotated();
   if (!rotated && (shape == stRectangle || shape == stSquare)) {
@@ -512,7 +515,8 @@ void TPointObj::DrawShadow() {
   }
   if (SizingHandle != szRotate) return;
   const TCoordPnt hs{WrapSub32(GetX(), GetMinX()), WrapSub32(GetY(), GetMinY())};
-  TCoordPnt cross[4] = {{hs.x, hs.y - 10}, {hs.x, hs.y + 10}, {hs.x - 10, hs.y}, {hs.x + 10, hs.y}};
+  const auto at = [](std::int32_t v, std::int64_t d) { return SaturateToInt32(v + d); };
+  TCoordPnt cross[4] = {{hs.x, at(hs.y, -10)}, {hs.x, at(hs.y, 10)}, {at(hs.x, -10), hs.y}, {at(hs.x, 10), hs.y}};
   RotatePoints(cross, 4, hs, GetAlpha());
   canvas.MoveTo(cross[0].x, cross[0].y);
   canvas.LineTo(cross[1].x, cross[1].y);
@@ -538,7 +542,7 @@ void TPointObj::Draw() {
 
 void TPointObj::Print() {
   if (!GetVisible()) return;
-  TWindowOrigin origin(ActiveCanvas().GetHandle(), -GetMinX(), -GetMinY());
+  TWindowOrigin origin(ActiveCanvas().GetHandle(), NegateSaturated32(GetMinX()), NegateSaturated32(GetMinY()));
   if (!HoldsGraphic(Generator()->GetPicture())) {
     Draw();
     return;
@@ -569,7 +573,7 @@ bool TPointObj::UnmirrorPicture(HDC DC, TCoordPnt& HotSpot, bool& HotSpotInDevic
   vx::plat::SetViewportExtEx(DC, e, e, nullptr);
   vx::plat::SetWindowOrgEx(DC, 0, 0, nullptr);
   vx::plat::DPtoLP(DC, &p, 1);
-  vx::plat::SetWindowOrgEx(DC, -p.x, -p.y, nullptr);
+  vx::plat::SetWindowOrgEx(DC, NegateSaturated32(p.x), NegateSaturated32(p.y), nullptr);
   return true;
 }
 
@@ -639,7 +643,7 @@ void TPointObj::DrawPicture(bool Print) {
     }
   }
   // The frame over the picture, in the object's pen.
-  TWindowOrigin origin(canvas.GetHandle(), -GetMinX(), -GetMinY());
+  TWindowOrigin origin(canvas.GetHandle(), NegateSaturated32(GetMinX()), NegateSaturated32(GetMinY()));
   Tool()->ObjectColors(this);
   if (canvas.GetPen().GetStyle() == vx::plat::psClear) return;
   canvas.GetBrush().SetStyle(vx::plat::bsClear);

@@ -73,7 +73,9 @@ void RequireBytes(TStream& Stream, std::int64_t Bytes, const char* What) {
 
 
 // Keeps the canvas's window origin at a given point for a scope and puts the
-// previous origin back on every path.
+// previous origin back on every path. Objects draw from their minimum corner
+// with the origin at its negative; a corner at INT32_MIN, which has none in
+// Int32, gets INT32_MAX, one unit short, far outside any view.
 class TWindowOriginGuard {
 public:
   TWindowOriginGuard(vx::plat::TCanvas& Canvas, std::int32_t X, std::int32_t Y) : FDC(Canvas.GetHandle()) {
@@ -345,8 +347,10 @@ std::int32_t TvxObject::GetMinX() { return GetX(); }
 std::int32_t TvxObject::GetMinY() { return GetY(); }
 std::int32_t TvxObject::GetWidth() { return 0; }
 std::int32_t TvxObject::GetHeight() { return 0; }
-std::int32_t TvxObject::GetMaxX() { return WrapAdd32(GetMinX(), GetWidth()); }
-std::int32_t TvxObject::GetMaxY() { return WrapAdd32(GetMinY(), GetHeight()); }
+// An extent, not a stored field: it stops at the range's end instead of
+// wrapping below its own minimum, so that an object there stays found.
+std::int32_t TvxObject::GetMaxX() { return SaturateToInt32(std::int64_t{GetMinX()} + GetWidth()); }
+std::int32_t TvxObject::GetMaxY() { return SaturateToInt32(std::int64_t{GetMinY()} + GetHeight()); }
 
 TLimRec TvxObject::GetLimits() { return TLimRec{GetMinX(), GetMinY(), GetMaxX(), GetMaxY()}; }
 
@@ -375,7 +379,8 @@ TLimRec TvxObject::GetMaxLimits() {
 
 TCoordPnt TvxObject::GetExtent() {
   const TLimRec L = GetLimits();
-  return TCoordPnt{std::abs(L.Xmax - L.Xmin), std::abs(L.Ymax - L.Ymin)};
+  return TCoordPnt{SaturateToInt32(std::llabs(static_cast<std::int64_t>(L.Xmax) - L.Xmin)),
+                   SaturateToInt32(std::llabs(static_cast<std::int64_t>(L.Ymax) - L.Ymin))};
 }
 
 std::int32_t TvxObject::GetLeft() { return RightOrigin() ? GetWidth() : 0; }
@@ -387,9 +392,10 @@ TCoordRect TvxObject::GetRect_Lcl() { return TCoordRect{GetLeft(), Gettop(), Get
 
 TCoordRect TvxObject::GetRect() {
   const TCoordRect r = GetRect_Lcl();
-  const std::int32_t x = GetMinX();
-  const std::int32_t y = GetMinY();
-  return TCoordRect{r.Left + x, r.Top + y, r.Right + x, r.Bottom + y};
+  const std::int64_t x = GetMinX();
+  const std::int64_t y = GetMinY();
+  return TCoordRect{SaturateToInt32(r.Left + x), SaturateToInt32(r.Top + y), SaturateToInt32(r.Right + x),
+                    SaturateToInt32(r.Bottom + y)};
 }
 
 // ---------------------------------------------------------------------------
@@ -486,7 +492,9 @@ TRegionHandle TvxObject::CreateShapeRgn(TRgnMode Mode) {
     vx::plat::LPtoDP(ActiveCanvas().GetHandle(), corners, 2);
     R = TCoordRect{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
     RectDirection(R);
-    cornerW = cornerH = std::min(std::abs(R.Right - R.Left), std::abs(R.Bottom - R.Top)) / divisor;
+    const std::int64_t w = std::llabs(static_cast<std::int64_t>(R.Right) - R.Left);
+    const std::int64_t h = std::llabs(static_cast<std::int64_t>(R.Bottom) - R.Top);
+    cornerW = cornerH = SaturateToInt32(std::min(w, h) / divisor);
   } else {
     R = TCoordRect{GetLeft(), Gettop(), Getright(), Getbottom()};
     if (shape == stRoundRect) cornerW = cornerH = GetHeight() / divisor;
@@ -583,7 +591,7 @@ void TvxObject::Select(TSelectMode Mode) {
 
 void TvxObject::Mark() {
   if (GetSelected()) {
-    TWindowOriginGuard origin(ActiveCanvas(), -GetMinX(), -GetMinY());
+    TWindowOriginGuard origin(ActiveCanvas(), NegateSaturated32(GetMinX()), NegateSaturated32(GetMinY()));
     State.Include(isMarked);
     Drawmark();
   } else {
@@ -596,14 +604,14 @@ void TvxObject::Mark() {
 // Drawing
 
 void TvxObject::SetLocalOrigin() {
-  vx::plat::SetWindowOrgEx(ActiveCanvas().GetHandle(), -GetMinX(), -GetMinY(), nullptr);
+  vx::plat::SetWindowOrgEx(ActiveCanvas().GetHandle(), NegateSaturated32(GetMinX()), NegateSaturated32(GetMinY()), nullptr);
 }
 
 void TvxObject::Show() {
   vx::plat::TCanvas& canvas = ActiveCanvas();
   canvas.GetPen().SetMode(vx::plat::pmCopy);
   {
-    TWindowOriginGuard origin(canvas, -GetMinX(), -GetMinY());
+    TWindowOriginGuard origin(canvas, NegateSaturated32(GetMinX()), NegateSaturated32(GetMinY()));
     Draw();
     if (State.Contains(isMarked)) Drawmark();
   }
@@ -629,7 +637,7 @@ void TvxObject::DrawShade() {
   vx::plat::TCanvas& canvas = ActiveCanvas();
   const std::int64_t ox = -(static_cast<std::int64_t>(GetMinX()) + shadows.FdX);
   const std::int64_t oy = -(static_cast<std::int64_t>(GetMinY()) + shadows.FdY);
-  TWindowOriginGuard origin(canvas, static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
+  TWindowOriginGuard origin(canvas, SaturateToInt32(ox), SaturateToInt32(oy));
   const vx::plat::TColor shadowColor = shadows.FBrush->GetColor();
   if (Generator()->GetBrush()->GetStyle() != vx::plat::bsSolid) {
     FTool->ObjectColors(this);
@@ -643,7 +651,7 @@ void TvxObject::DrawShade() {
 
 void TvxObject::Print() {
   if (!GetVisible()) return;
-  TWindowOriginGuard origin(ActiveCanvas(), -GetMinX(), -GetMinY());
+  TWindowOriginGuard origin(ActiveCanvas(), NegateSaturated32(GetMinX()), NegateSaturated32(GetMinY()));
   Draw();
 }
 
@@ -672,7 +680,7 @@ void TvxObject::Drawmark() {
 }
 
 void TvxObject::DrawShadow() {
-  TWindowOriginGuard origin(ActiveCanvas(), -GetMinX(), -GetMinY());
+  TWindowOriginGuard origin(ActiveCanvas(), NegateSaturated32(GetMinX()), NegateSaturated32(GetMinY()));
   Shape();
 }
 
