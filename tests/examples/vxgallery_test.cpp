@@ -47,7 +47,7 @@ TEST_F(VxgalleryProgram, HelpListsEveryCommandAndSucceeds) {
 
 TEST_F(VxgalleryProgram, EveryWritingCommandSaysWhyAFileCannotBeWritten) {
   const std::string missing = (FDir / "no-such-folder").string();
-  for (const std::string args : {"emf '" + missing + "/scene.emf'", "gdi '" + missing + "/scene.png'"}) {
+  for (const std::string& args : {"emf '" + missing + "/scene.emf'", "gdi '" + missing + "/scene.png'"}) {
     const RunResult run = RunGallery(args);
     EXPECT_EQ(run.ExitCode, 1) << args << ": " << run.Output;
     EXPECT_NE(run.Output.find("No such file or directory"), std::string::npos) << args << ": " << run.Output;
