@@ -35,6 +35,8 @@ struct ExtremeCase {
 const ExtremeCase ExtremeCases[] = {
     {"Int32Min", INT32_MIN},
     {"Int32MinPlusOne", INT32_MIN + 1},
+    {"Int32MinPlus1000", INT32_MIN + 1000},  // limits defined: the box scrolls over almost all of Int32
+    {"Int32MaxMinus1000", INT32_MAX - 1000},
     {"Int32MaxMinusOne", INT32_MAX - 1},
     {"Int32Max", INT32_MAX},
 };
@@ -123,11 +125,16 @@ TEST_P(ExtremeCoordinatesTest, ADrawingAtTheExtremeLoadsPaintsAndIsFound) {
   else
     EXPECT_LE(limits.Xmin, 100);
 
-  // The whole box repaints such a drawing (culling, restore area, scroll range).
+  // The whole box repaints such a drawing (culling, restore area, scroll
+  // range), also scrolled towards the extreme end, and changes nothing in it.
   ActScaleSet = Box->ScaleSetting();
+  Box->Repaint();
+  Box->ScrollTo_Log(TCoordPnt{v, 10}, Center);
   Box->Repaint();
   vx::plat::HeadlessHost().RunUntilIdle();
   EXPECT_EQ(Store->GetCount(), 3);
+  EXPECT_EQ(crossing->GetPos(), (TCoordPnt{v, 10}));
+  EXPECT_EQ(point->GetPos(), corner);
 }
 
 // Moving by any delta keeps the free ends' stored fields wrapping as 32-bit
