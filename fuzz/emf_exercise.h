@@ -81,18 +81,33 @@ inline void PlayEveryWay(TMetafile& picture) {
   }
 }
 
-// Written as an old-style file, the picture loads again (a picture the old
-// format cannot hold may be refused, never crash).
+// Written as an old-style file, the picture loads again: a picture the old
+// format cannot hold may be refused by the writer, but what the writer
+// writes must read.
 inline void WriteOldStyle(TMetafile& picture) {
+  TMemoryStream old;
   try {
     picture.SetEnhanced(false);
-    TMemoryStream old;
     picture.SaveToStream(old);
-    old.SetPosition(0);
-    TMetafile again;
-    again.LoadFromStream(old);
   } catch (const EInvalidGraphic&) {
+    return;
   }
+  old.SetPosition(0);
+  TMetafile again;
+  try {
+    again.LoadFromStream(old);
+  } catch (const EInvalidGraphic& e) {
+    throw TBrokenPromise("a written WMF file loads again: " + e.Message());
+  }
+}
+
+// An enhanced picture saves exactly the bytes it was loaded from.
+inline void SavesWhatItLoaded(TMetafile& picture, std::span<const std::uint8_t> data) {
+  TMemoryStream saved;
+  picture.SaveToStream(saved);
+  Expect(saved.Bytes().size() <= data.size() &&
+             std::equal(saved.Bytes().begin(), saved.Bytes().end(), data.begin()),
+         "an enhanced metafile saves the bytes it was loaded from");
 }
 
 }  // namespace emf_detail
@@ -109,6 +124,7 @@ inline void ExerciseEmf(std::span<const std::uint8_t> data) {
     Expect(stream.GetPosition() == 0, "a refused metafile leaves the stream where it was");
     return;
   }
+  SavesWhatItLoaded(picture, data);
   PlayEveryWay(picture);
   WriteOldStyle(picture);
 }

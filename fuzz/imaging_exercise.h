@@ -41,11 +41,21 @@ inline void CheckReEncodes(const Image& image) {
          "a decoded picture holds Width * Height pixels");
   if (image.Alpha == TAlphaMode::amIgnored)
     for (std::uint32_t p : image.Pixels) Expect(PixelAlpha(p) == 255, "an opaque picture has alpha 255");
-  if (static_cast<std::int64_t>(image.Width) * image.Height > 1 << 20) return;  // keep runs fast
+  const std::int64_t pixels = static_cast<std::int64_t>(image.Width) * image.Height;
+  if (pixels > 1 << 20) return;  // keep runs fast
   Image back = ReadBmp(WriteBmp(image, TBmpDepth::bd32));
   Expect(back.Pixels.size() == image.Pixels.size(), "a 32-bit bitmap reads back at its size");
   for (std::size_t i = 0; i < back.Pixels.size(); ++i)
     Expect(((back.Pixels[i] ^ image.Pixels[i]) & 0x00FFFFFFu) == 0, "a 32-bit bitmap reads back its colours");
+  if (pixels > 1 << 16) return;
+  // PNG is lossless, alpha included: every pixel reads back as it was.
+  Image png = ReadPng(WritePng(image));
+  Expect(png.Width == image.Width && png.Height == image.Height, "a PNG reads back at its size");
+  for (std::size_t i = 0; i < png.Pixels.size(); ++i) {
+    const bool opaque = image.Alpha == TAlphaMode::amIgnored || PixelAlpha(image.Pixels[i]) == 255;
+    const std::uint32_t mask = opaque ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    Expect(((png.Pixels[i] ^ image.Pixels[i]) & mask) == 0, "a PNG reads back its pixels");
+  }
 }
 
 inline void FromStream(std::span<const std::uint8_t> data, void (*decode)(TStream&)) {
