@@ -378,7 +378,7 @@ void TMarkMove::FinishMove(TShiftState Shift, TCoordPnt P, bool Notify) {
     obj->EndMove();
     // Slaves carried along were selected for the move only.
     if (!obj->State.Contains(isMarked)) {
-      obj->SetSelected(false);
+      obj->RemoveSelectFlag();
       marked->Delete(i);
     }
   }

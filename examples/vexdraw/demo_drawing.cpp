@@ -85,6 +85,10 @@ TDemoCreators CreateDemoCreators(vx::plat::TComponent* Owner, TCustomDrawBox* Bo
   c.Rooms = MakePoints(Owner, Box, u"Rooms", {stRectangle, 120, 80, kOutlineColor, kRoomColor, true, 1});
   c.Tables = MakePoints(Owner, Box, u"Tables", {stEllipse, 40, 24, kOutlineColor, kTableColor, true, 0});
   c.Desks = MakePoints(Owner, Box, u"Desks", {stRoundRect, 50, 24, kOutlineColor, kDeskColor, false, 0});
+  // Desks can be turned by the handle they show when marked alone.
+  TGeneratorOptions deskOptions = c.Desks->Generator()->FOptions;
+  deskOptions.Include(goRotation);
+  c.Desks->Generator()->SetOptions(deskOptions);
   c.Lamps = MakePoints(Owner, Box, u"Lamps", {stCircle, 10, 10, kOutlineColor, kLampColor, false, 0});
   // A lamp sits in the middle of its table.
   c.Lamps->Generator()->FSlaveX = (40 - 10) / 2;

@@ -29,7 +29,7 @@ namespace vx::vexdraw {
 struct TDemoCreators {
   TvxPoints* Rooms = nullptr;   // pale 120 x 80 mm rectangles with shadows, behind the rest
   TvxPoints* Tables = nullptr;  // green 40 x 24 mm ellipses with shadows
-  TvxPoints* Desks = nullptr;   // blue 50 x 24 mm rounded rectangles
+  TvxPoints* Desks = nullptr;   // blue 50 x 24 mm rounded rectangles that can be turned
   TvxPoints* Lamps = nullptr;   // red 10 mm circles, slaves in the middle of tables
   TvxPoints* Plants = nullptr;  // the plant picture, 16 x 16 mm, transparent
   TvxLines* Walls = nullptr;    // dark lines

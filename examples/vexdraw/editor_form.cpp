@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "examples/vexdraw/demo_picture.h"
-#include "examples/vexdraw/select_tool.h"
 #include "objects/vxobject.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/stdctrls.h"
@@ -20,8 +19,11 @@
 #include "surface/drawbox.h"
 #include "surface/grid.h"
 #include "surface/scale_setting.h"
+#include "tools/linedepends.h"
 #include "tools/lines.h"
+#include "tools/markmove.h"
 #include "tools/points.h"
+#include "tools/zooming.h"
 
 namespace vx::vexdraw {
 
@@ -32,7 +34,7 @@ VX_DEFINE_CLASS(TEditorForm, TForm)
 
 const char16_t* const TEditorForm::kCaption =
     u"Vexdraw - pick a tool, click into the drawing, right click ends it; arrows and wheel scroll, +/- and "
-    u"Ctrl+wheel zoom, 0 fit, Home origin, G grid, Del delete, Esc unmark, Ctrl+Q quit";
+    u"Ctrl+wheel zoom, Backspace zoom back, 0 fit, Home origin, G grid, Del delete, Esc unmark, Ctrl+Q quit";
 
 // --- commands -------------------------------------------------------------------------
 
@@ -41,7 +43,7 @@ namespace {
 // Posted to the form when the status bar is due for a refresh.
 constexpr std::uint32_t kStatusDueMessage = vx::plat::WM_USER + 1;
 
-constexpr std::array<std::pair<TEditorCommand, std::string_view>, 12> kCommandNames{{
+constexpr std::array<std::pair<TEditorCommand, std::string_view>, 13> kCommandNames{{
     {TEditorCommand::ScrollLeft, "scroll-left"},
     {TEditorCommand::ScrollRight, "scroll-right"},
     {TEditorCommand::ScrollUp, "scroll-up"},
@@ -53,6 +55,7 @@ constexpr std::array<std::pair<TEditorCommand, std::string_view>, 12> kCommandNa
     {TEditorCommand::ToggleGrid, "grid"},
     {TEditorCommand::Delete, "delete"},
     {TEditorCommand::Unmark, "unmark"},
+    {TEditorCommand::ZoomBack, "zoom-back"},
     {TEditorCommand::Quit, "quit"},
 }};
 
@@ -72,6 +75,7 @@ std::optional<TEditorCommand> CommandForKey(std::uint16_t Key, TShiftState Shift
     case VK_HOME: return TEditorCommand::Home;
     case VK_DELETE: return TEditorCommand::Delete;
     case VK_ESCAPE: return TEditorCommand::Unmark;
+    case VK_BACK: return TEditorCommand::ZoomBack;
     default: return std::nullopt;
   }
 }
@@ -108,7 +112,7 @@ std::optional<TEditorCommand> CommandFromName(std::string_view Name) {
 TEditorForm::TEditorForm(vx::plat::TComponent* AOwner) : TForm(AOwner) {
   SetName(u"EditorForm");
   SetCaption(kCaption);
-  SetBounds(40, 40, 780, 560);
+  SetBounds(40, 40, 880, 560);
   BuildComponents();
   // As reading a stored form would: every component's Loaded in component
   // order (the box sets up its mapping, keeps the empty store bound and
@@ -187,11 +191,28 @@ void TEditorForm::BuildComponents() {
 
 void TEditorForm::BuildTools() {
   const std::unique_ptr<vx::plat::TBitmap> plant = MakePlantPicture();
-  auto* select = new TSelectTool(this);
+  auto* select = new TMarkMove(this);
   select->SetName(u"SelectTool");
   select->SetDrawForm(FBox);
   FCreators = CreateDemoCreators(this, FBox, *plant);
-  FTools = {select, FCreators.Rooms, FCreators.Tables, FCreators.Desks, FCreators.Plants, FCreators.Walls};
+  // Zooming and marking by frame take a press, drag and release, then go
+  // back to the tool used before.
+  FZoom = new TZoom(this);
+  FZoom->SetName(u"ZoomTool");
+  FZoom->SetDrawForm(FBox);
+  FZoom->SetMouseHold(true);
+  auto* frame = new TMultiSelect(this);
+  frame->SetName(u"FrameTool");
+  frame->SetDrawForm(FBox);
+  frame->SetMouseHold(true);
+  auto* connector = new TLineDepends(this);
+  connector->SetName(u"ConnectorTool");
+  connector->SetDrawForm(FBox);
+  connector->SetMasterObject(FCreators.Tables);
+  connector->Generator()->GetPen()->SetColor(kOutlineColor);
+  connector->Generator()->GetPen()->SetWidth(2);
+  FTools = {select,          FCreators.Rooms, FCreators.Tables, FCreators.Desks, FCreators.Plants,
+            FCreators.Walls, FZoom,           frame,            connector};
   for (std::size_t i = 0; i < kEditorToolCount; ++i) {
     const auto which = static_cast<TEditorTool>(i);
     FTools[i]->SetButton(FToolBar->AddButton(which, which == TEditorTool::Picture ? plant.get() : nullptr));
@@ -284,6 +305,7 @@ bool TEditorForm::Execute(TEditorCommand Command) {
       changed = !ToolBusy() && FStore->MarkCase()->Count() > 0;
       if (changed) FStore->UnmarkAll();
       break;
+    case TEditorCommand::ZoomBack: FZoom->ZoomUndo(); break;
     case TEditorCommand::Quit: Close(); return true;
   }
   UpdateStatus();

@@ -6,16 +6,22 @@
 // (until then Drawing() is empty).
 //
 // The tool bar's buttons activate the tools: select (the default tool,
-// active at the start and after a right click), rectangle, ellipse, round
-// rectangle and picture (one object per left click), and line (press, drag,
-// release - or click, move, click). The active tool's button is down.
+// active at the start and after a right click: click marks, shift-click
+// adds, a drag moves the marked objects, the handles of an object marked
+// alone size and turn it), rectangle, ellipse, round rectangle and picture
+// (one object per left click), line (press, drag, release - or click, move,
+// click), zoom and frame (a frame by two clicks or a drag zooms the view to
+// it or marks what it finds, then the tool used before is back) and
+// connector (a line between two tables, which follows them; a click on
+// empty space makes a table there). The active tool's button is down.
 //
 // The keyboard drives the view and the marked objects (the draw box hands
 // its keys to the form):
 //   arrows  scroll          + -   zoom in / out (about the window's centre)
 //   0       fit the drawing Home  the drawing's origin to the window's corner
 //   G       grid on / off   Del   delete the marked objects (and their slaves)
-//   Esc     unmark all      Ctrl+Q  close the window
+//   Esc     unmark all      Backspace  back to the view before a zoom by frame
+//   Ctrl+Q  close the window
 // Every key names an editor command, so a script can run the same commands.
 //
 // The mouse wheel over the drawing scrolls it up and down (with Shift:
@@ -48,6 +54,7 @@ namespace vx {
 class TvxDrawbox;
 class TvxDataModule;
 class TMouseTool;
+class TZoom;
 }  // namespace vx
 
 namespace vx::vexdraw {
@@ -65,6 +72,7 @@ enum class TEditorCommand : std::uint8_t {
   ToggleGrid,   // show or hide the grid
   Delete,       // delete the marked objects, with the slaves that hang on them
   Unmark,       // remove every mark
+  ZoomBack,     // back to the view before the last zoom by frame (again: forth)
   Quit,         // close the window (keep it last: lists run up to it)
 };
 
@@ -181,6 +189,7 @@ private:
   TvxDataModule* FStore = nullptr;
   vx::plat::TLabel* FStatus = nullptr;
   TEditorToolBar* FToolBar = nullptr;
+  TZoom* FZoom = nullptr;  // the zoom tool, which keeps the view to go back to
   std::array<TMouseTool*, kEditorToolCount> FTools{};
   TDemoCreators FCreators;
   TDemoDrawing FDrawing;

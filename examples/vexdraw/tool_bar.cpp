@@ -29,6 +29,9 @@ constexpr std::array<TToolText, kEditorToolCount> kToolTexts{{
     {TEditorTool::RoundRect, "roundrect", u"Round rect", u"RoundRectButton"},
     {TEditorTool::Picture, "picture", u"Picture", u"PictureButton"},
     {TEditorTool::Line, "line", u"Line", u"LineButton"},
+    {TEditorTool::Zoom, "zoom", u"Zoom", u"ZoomButton"},
+    {TEditorTool::Frame, "frame", u"Frame", u"FrameButton"},
+    {TEditorTool::Connector, "connector", u"Connector", u"ConnectorButton"},
 }};
 
 constexpr int kGlyphSize = 16;
@@ -106,6 +109,25 @@ void TToolGlyphButton::PaintGlyph(int X, int Y) {
     case TEditorTool::Line:
       c.MoveTo(X + 1, Y + 14);
       c.LineTo(X + 15, Y + 2);
+      break;
+    case TEditorTool::Zoom:
+      // A magnifying glass.
+      c.Ellipse(X + 1, Y + 1, X + 11, Y + 11);
+      c.GetPen().SetWidth(2);
+      c.MoveTo(X + 10, Y + 10);
+      c.LineTo(X + 15, Y + 15);
+      break;
+    case TEditorTool::Frame:
+      c.GetPen().SetStyle(vx::plat::psDot);
+      c.GetBrush().SetStyle(vx::plat::bsClear);
+      c.Rectangle(X + 1, Y + 2, X + 15, Y + 14);
+      break;
+    case TEditorTool::Connector:
+      // Two tables and the line between them.
+      c.MoveTo(X + 4, Y + 12);
+      c.LineTo(X + 12, Y + 4);
+      c.Ellipse(X + 1, Y + 9, X + 7, Y + 15);
+      c.Ellipse(X + 9, Y + 1, X + 15, Y + 7);
       break;
   }
 }

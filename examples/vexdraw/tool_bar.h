@@ -22,17 +22,20 @@ namespace vx::vexdraw {
 
 // The tools of the editor, in tool bar order.
 enum class TEditorTool : std::uint8_t {
-  Select,     // the default tool; changes nothing
+  Select,     // the default tool: marks, moves, sizes and turns objects
   Rectangle,  // a room at the clicked point
   Ellipse,    // a table
   RoundRect,  // a desk
   Picture,    // a plant (the bundled picture)
   Line,       // a wall from the pressed to the released point, or by two clicks
+  Zoom,       // zooms to a frame drawn by two clicks (or press, drag, release)
+  Frame,      // marks every object a frame finds
+  Connector,  // a connector between two tables (new tables on empty space)
 };
-inline constexpr std::size_t kEditorToolCount = 6;
+inline constexpr std::size_t kEditorToolCount = 9;
 
 // The tool's name as a script writes it ("select", "rectangle", "ellipse",
-// "roundrect", "picture", "line") and back (exact, lower case; none for an
+// "roundrect", "picture", "line", "zoom", "frame", "connector") and back (exact, lower case; none for an
 // unknown name).
 std::string_view ToolName(TEditorTool Tool);
 std::optional<TEditorTool> ToolFromName(std::string_view Name);
@@ -67,7 +70,7 @@ class TEditorToolBar : public vx::plat::TCustomControl {
   VX_DECLARE_CLASS(TEditorToolBar)
 public:
   static constexpr int kHeight = 32;
-  static constexpr int kButtonWidth = 96;
+  static constexpr int kButtonWidth = 92;
   static constexpr int kButtonHeight = 26;
   // The buttons' group.
   static constexpr std::int32_t kGroupIndex = 1;

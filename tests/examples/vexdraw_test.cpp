@@ -527,14 +527,104 @@ TEST_F(EditorToolsTest, RightClickInTheDrawingReturnsToTheSelectToolAndItsButton
   EXPECT_EQ(Form->Store()->GetCount(), count);
 }
 
-TEST_F(EditorToolsTest, TheSelectToolLeavesTheDrawingAlone) {
-  const std::vector<TvxObject*> before = StoredObjects();
-  const TColor under = ColorAt(TCoordPnt{145, 95});
-  ASSERT_TRUE(Play("click " + At(FormPoint({145, 95})) + "\ndrag " + At(FormPoint({20, 20})) + " " +
-                   At(FormPoint({60, 60})) + "\ndblclick " + At(FormPoint({70, 50})) + "\n"));
-  EXPECT_EQ(StoredObjects(), before);
-  EXPECT_EQ(ColorAt(TCoordPnt{145, 95}), under);
+// --- editing by hand ------------------------------------------------------------------------
+
+TCoordPnt Minus(TCoordPnt A, TCoordPnt B) { return TCoordPnt{A.x - B.x, A.y - B.y}; }
+
+TEST_F(EditorToolsTest, TheSelectToolMarksMovesAndUnmarks) {
+  const TDemoDrawing& d = Form->Drawing();
+  TvxObject* table = d.Tables[1];
+  TvxObject* desk = d.Desks[0];
+  ASSERT_TRUE(Play("command fit\n"));  // the whole plan in view
+  const TCoordPnt tableAt = table->GetPos();
+  const TCoordPnt deskAt = desk->GetPos();
+  const TPoint onTable = FormPoint(Offset(tableAt, {20, 12}));
+  const TPoint to = FormPoint(Offset(tableAt, {45, 30}));
+  ASSERT_TRUE(Play("click " + At(onTable) + "\nshift+click " + At(FormPoint(Offset(deskAt, {25, 12}))) + "\n"));
+  EXPECT_EQ(Form->Store()->MarkCase()->Count(), 2);
+  EXPECT_NE(Form->StatusBar()->Caption().find(u"2 objects marked"), vx::plat::String::npos);
+  ASSERT_TRUE(Play("wait 600\ndrag " + At(onTable) + " " + At(to) + "\n"));
+  const TCoordPnt moved = Minus(LogicalAt(to), LogicalAt(onTable));
+  EXPECT_EQ(table->GetPos(), Offset(tableAt, moved));
+  EXPECT_EQ(desk->GetPos(), Offset(deskAt, moved));
+  EXPECT_EQ(ColorAt(Centre(table)), kTableColor) << "shown at its new place";
+  ASSERT_TRUE(Play("key escape\n"));
+  EXPECT_EQ(Form->Store()->MarkCase()->Count(), 0);
   EXPECT_EQ(Form->ActiveTool(), TEditorTool::Select);
+}
+
+TEST_F(EditorToolsTest, TheSelectToolTurnsADeskAndSizesAWallByItsHandles) {
+  TvxObject* desk = Form->Drawing().Desks[1];
+  const TCoordPnt deskAt = desk->GetPos();
+  ASSERT_TRUE(Play("command fit\n"));  // the whole plan in view
+  // Marked alone, the desk shows its turning handle at its lower right corner.
+  ASSERT_TRUE(Play("click " + At(FormPoint(Offset(deskAt, {10, 12}))) + "\nwait 600\n"));
+  ASSERT_TRUE(desk->GetSizing());
+  ASSERT_TRUE(Play("drag " + At(FormPoint(Offset(deskAt, {49, 23}))) + " " + At(FormPoint(Offset(deskAt, {30, 45}))) +
+                   "\nwait 600\n"));
+  auto* turned = dynamic_cast<TPointObj*>(desk);
+  ASSERT_NE(turned, nullptr);
+  EXPECT_GT(turned->GetAlpha(), 0.3);
+  EXPECT_EQ(desk->GetPos(), deskAt) << "turning keeps the desk where it is";
+
+  // A wall drawn with the line tool, then lengthened by its end handle.
+  const TPoint a = FormPoint({20, 170}), b = FormPoint({100, 170}), c = FormPoint({130, 170});
+  ASSERT_TRUE(Play("tool line\ndrag " + At(a) + " " + At(b) + "\ntool select\nclick " + At(FormPoint({60, 170})) +
+                   "\nwait 600\ndrag " + At(b) + " " + At(c) + "\n"));
+  TLineObj* wall = nullptr;
+  for (TvxObject* obj : StoredObjects())
+    if (obj->Tool() == Form->Creators().Walls) wall = dynamic_cast<TLineObj*>(obj);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->GetPos(), LogicalAt(a));
+  EXPECT_EQ(wall->GetPos2(), LogicalAt(c));
+}
+
+TEST_F(EditorToolsTest, ZoomByFrameAndBackspaceGoesBack) {
+  const double scale = Box().ScaleSetting()->GetScale();
+  ASSERT_TRUE(Play("tool zoom\ndrag " + At(FormPoint({140, 10})) + " " + At(FormPoint({200, 50})) + "\n"));
+  EXPECT_GT(Box().ScaleSetting()->GetScale(), 2 * scale);
+  EXPECT_EQ(Form->ActiveTool(), TEditorTool::Select) << "back to the tool used before";
+  const TCoordPnt corner = Box().DeviceToLog(TCoordPnt{0, 0});
+  EXPECT_NEAR(corner.x, 140, 1);
+  EXPECT_NEAR(corner.y, 10, 1);
+  ASSERT_TRUE(Play("key backspace\n"));
+  EXPECT_DOUBLE_EQ(Box().ScaleSetting()->GetScale(), scale);
+}
+
+TEST_F(EditorToolsTest, TheFrameToolMarksWhatTheFrameFinds) {
+  const TDemoDrawing& d = Form->Drawing();
+  // Around the second desk only (the room under it reaches beyond the frame
+  // but is found where the frame crosses it).
+  ASSERT_TRUE(Play("command fit\n"));  // the whole plan in view
+  ASSERT_TRUE(Play("tool frame\ndrag " + At(FormPoint({155, 115})) + " " + At(FormPoint({215, 148})) + "\n"));
+  std::vector<TvxObject*> marked;
+  for (std::int32_t i = 0; i < Form->Store()->MarkCase()->Count(); ++i) marked.push_back(Form->Store()->MarkCase()->GetItems(i));
+  EXPECT_NE(std::find(marked.begin(), marked.end(), d.Desks[1]), marked.end());
+  EXPECT_EQ(std::find(marked.begin(), marked.end(), d.Desks[0]), marked.end());
+  EXPECT_EQ(std::find(marked.begin(), marked.end(), d.Tables[0]), marked.end());
+  EXPECT_EQ(Form->ActiveTool(), TEditorTool::Select);
+}
+
+TEST_F(EditorToolsTest, AConnectorJoinsTwoTablesAndFollowsThem) {
+  const TDemoDrawing& d = Form->Drawing();
+  TvxObject* left = d.Tables[0];
+  TvxObject* right = d.Tables[1];
+  ASSERT_TRUE(Play("tool connector\nclick " + At(FormPoint(Offset(left->GetPos(), {8, 12}))) + "\nclick " +
+                   At(FormPoint(Offset(right->GetPos(), {8, 12}))) + "\n"));
+  std::vector<TLineObj*> connectors;
+  for (TvxObject* obj : StoredObjects())
+    if (obj->Tool() == Form->Tool(TEditorTool::Connector)) connectors.push_back(dynamic_cast<TLineObj*>(obj));
+  ASSERT_EQ(connectors.size(), 1u);
+  TLineObj* line = connectors[0];
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetMaster(), left);
+  EXPECT_EQ(line->GetPos2(), right->GetPos());
+  // Moved with the select tool, the table takes the connector's end along.
+  const TPoint from = FormPoint(Offset(right->GetPos(), {30, 12}));
+  const TPoint to = FormPoint(Offset(right->GetPos(), {30, 60}));
+  ASSERT_TRUE(Play("tool select\nclick " + At(from) + "\nwait 600\ndrag " + At(from) + " " + At(to) + "\n"));
+  EXPECT_EQ(line->GetPos2(), right->GetPos());
+  EXPECT_EQ(line->GetPos(), left->GetPos());
 }
 
 // --- replaying scripts: shapes and lines --------------------------------------------------------
@@ -877,10 +967,11 @@ TEST(VexdrawScript, EachKindOfBadLineIsReportedWithItsNumber) {
       {"key", "'key' expects: key NAME"},
       {"char ab", "'char' takes exactly one character (use 'key space' for a space)"},
       {"char", "'char' takes exactly one character (use 'key space' for a space)"},
-      {"tool circle", "unknown tool 'circle' (select, rectangle, ellipse, roundrect, picture, line)"},
+      {"tool circle",
+       "unknown tool 'circle' (select, rectangle, ellipse, roundrect, picture, line, zoom, frame, connector)"},
       {"command zoom",
        "unknown command 'zoom' (scroll-left, scroll-right, scroll-up, scroll-down, zoom-in, zoom-out, fit, home, "
-       "grid, delete, unmark, quit)"},
+       "grid, delete, unmark, zoom-back, quit)"},
       {"wait -5", "'-5' is out of range (0 to 60000)"},
       {"wait 60001", "'60001' is out of range (0 to 60000)"},
   };
@@ -1171,6 +1262,50 @@ TEST_F(VexdrawScriptProgram, HeadlessScriptThenScreenshotShowsWhatTheScriptDrew)
   const TCoordPnt wallStart = LogicalAt(a);
   const TCoordPnt wallEnd = LogicalAt(b);
   EXPECT_EQ(pictureColor(TCoordPnt{(wallStart.x + wallEnd.x) / 2, wallStart.y}), kWallColor);
+}
+
+TEST_F(VexdrawScriptProgram, AnEditingSessionReplaysToTheSamePictureAsInTheEditor) {
+  // Marks a table and a desk, moves them, turns the other desk, draws a
+  // connector between the tables, then zooms by frame: the saved picture is
+  // the editor window after the same steps replayed here.
+  ASSERT_TRUE(Play("command fit\n"));
+  const TDemoDrawing& d = Form->Drawing();
+  const TCoordPnt table = d.Tables[1]->GetPos(), desk = d.Desks[0]->GetPos(), other = d.Desks[1]->GetPos();
+  const std::string script =
+      "command fit\n"
+      "click " + At(FormPoint(Offset(table, {20, 12}))) + "\n"
+      "shift+click " + At(FormPoint(Offset(desk, {25, 12}))) + "\nwait 600\n"
+      "drag " + At(FormPoint(Offset(table, {20, 12}))) + " " + At(FormPoint(Offset(table, {30, 40}))) + "\nwait 600\n"
+      "click " + At(FormPoint(Offset(other, {10, 12}))) + "\nwait 600\n"
+      "drag " + At(FormPoint(Offset(other, {49, 23}))) + " " + At(FormPoint(Offset(other, {30, 45}))) + "\n"
+      "key escape\n"
+      "tool connector\n"
+      "click " + At(FormPoint(Offset(d.Tables[0]->GetPos(), {8, 12}))) + "\n"
+      "click " + At(FormPoint(Offset(table, {18, 40}))) + "\n"
+      "tool zoom\n"
+      "drag " + At(FormPoint({0, 0})) + " " + At(FormPoint({200, 120})) + "\n";
+  TempFile steps("session.txt");
+  std::ofstream(steps.Path()) << script;
+  TempFile shot("session.png");
+  const RunResult run = RunProgram("--headless --script '" + steps.Path() + "' --screenshot '" + shot.Path() + "'");
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+
+  ASSERT_TRUE(Play(script.substr(script.find('\n') + 1)));
+  int connectors = 0;
+  for (TvxObject* obj : StoredObjects()) connectors += obj->Tool() == Form->Tool(TEditorTool::Connector);
+  EXPECT_EQ(connectors, 1);
+  EXPECT_NE(dynamic_cast<TPointObj*>(d.Desks[1])->GetAlpha(), 0.0);
+
+  const auto image = vx::plat::imaging::ReadPngFile(shot.Path());
+  vx::plat::RECT frame;
+  ASSERT_TRUE(vx::plat::GetWindowRect(Form->Handle(), &frame));
+  ASSERT_EQ(image.Width, frame.Right - frame.Left);
+  ASSERT_EQ(image.Height, frame.Bottom - frame.Top);
+  int different = 0;
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x)
+      different += ColorOf(image.Pixel(x, y)) != Host.ScreenPixel(frame.Left + x, frame.Top + y);
+  EXPECT_EQ(different, 0);
 }
 
 TEST_F(VexdrawScriptProgram, ABadScriptLineFailsWithItsNumberAndSavesNothing) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/controls/winuser.h"
+#include "platform/core/unicode.h"
 #include "platform/graphics/color.h"
 #include "store/caplist.h"
 #include "surface/scale_setting.h"
@@ -29,8 +30,12 @@ protected:
     map.SetRcp_Scale(1);
     map.SetOrigin(LeftTop);
     vx::plat::GetClipCursor(&FFreeArea);  // the whole screen: nothing confined
+    Host.ClearShownMessages();
   }
   void TearDown() override {
+    // An exception in a message handler reaches the user as a shown message.
+    EXPECT_TRUE(Host.ShownMessages().empty()) << "an error was shown: "
+                                              << vx::plat::StringToUtf8(Host.ShownMessages().empty() ? vx::plat::String() : Host.ShownMessages().front());
     vx::plat::ReleaseCapture();
     ToolFormTest::TearDown();
   }
