@@ -298,6 +298,42 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapCase{"BackAndForth", {{77, 60}, {60, 60}, {96, 73}}, {40, 10}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(MarkMoveTest, MovingToTheEdgeScrollsTheViewAndTheObjectsGoAlong) {
+  auto* tool = Select();
+  TvxObject* a = Rect(100, 100);
+  Box->SetAutoScroll(true);
+  ClickAt(TPoint{110, 110});
+  Host.PressButton(vx::plat::mbLeft, Screen(TPoint{110, 110}));
+  Host.RunUntilIdle();
+  MoveTo(TPoint{120, 110});
+  ASSERT_TRUE(tool->ToolState.Contains(tsMoving));
+  Host.SetClockStep(1);  // time passes, so the automatic scroll steps come
+  const TCoordPnt viewBefore = Box->DeviceToLog(TPoint{0, 0});
+  // Into the left band; after the first scroll step the mouse comes back,
+  // which ends the scrolling.
+  int steps = 0;
+  tool->OnObjectMove = [&](vx::plat::TObject*, TShiftState, int, int) {
+    if (!Box->State.Contains(bsToolScroll) || steps++) return;
+    Host.MoveMouse(Screen(TPoint{150, 200}));
+  };
+  Host.MoveMouse(Screen(TPoint{1, 110}));
+  Host.RunUntilIdle();
+  Host.SetClockStep(0);
+  EXPECT_GE(steps, 1);
+  const TCoordPnt viewAfter = Box->DeviceToLog(TPoint{0, 0});
+  EXPECT_LT(viewAfter.x, viewBefore.x);  // the view went left
+  EXPECT_TRUE(tool->ToolState.Contains(tsMoving));
+  MoveTo(TPoint{150, 200});
+  Host.ReleaseButton(vx::plat::mbLeft, Screen(TPoint{150, 200}));
+  Host.RunUntilIdle();
+  // The object followed the mouse to where it was released, in the scrolled view.
+  const TCoordPnt released = Box->DeviceToLog(TPoint{150, 200});
+  EXPECT_EQ(a->GetPos(), (TCoordPnt{100 + released.x - 110, 100 + released.y - 110}));
+  EXPECT_TRUE(a->GetVisible());
+  ExpectNoTrace();
+  EXPECT_TRUE(CursorFree());
+}
+
 TEST_F(MarkMoveTest, SlavesTravelWithTheirMarkedMasterAndStayUnmarked) {
   Select();
   TvxObject* master = Rect(50, 50);
