@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -24,6 +25,7 @@ std::uint32_t U32(const std::uint8_t* r, std::size_t offset) { return Load<std::
 std::int32_t I32(const std::uint8_t* r, std::size_t offset) { return Load<std::int32_t>(r + offset); }
 POINT PointAt(const std::uint8_t* r, std::size_t offset) { return Load<POINT>(r + offset); }
 RECT RectAt(const std::uint8_t* r, std::size_t offset) { return Load<RECT>(r + offset); }
+LONG SaturateLong(std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 std::int64_t RoundAway(long double v) {
   return static_cast<std::int64_t>(v < 0 ? -std::floor(-v + 0.5L) : std::floor(v + 0.5L));
@@ -885,16 +887,25 @@ bool Playback::CapturePath(const std::uint8_t* r, std::uint32_t type) {
       return true;
     }
     case EMR_ROUNDRECT: {
-      // The corners as quarter ellipses of the corner size.
+      // The corners as quarter ellipses of the corner size. A file may put
+      // the box and the corner size anywhere in 32 bits: the arithmetic is
+      // 64-bit and the corners saturate.
       const RECT b = RectAt(r, 8);
-      const LONG w = std::min<LONG>(std::abs(I32(r, 24)), std::abs(b.Right - b.Left));
-      const LONG h = std::min<LONG>(std::abs(I32(r, 28)), std::abs(b.Bottom - b.Top));
+      const std::int64_t left = b.Left, top = b.Top, right = b.Right, bottom = b.Bottom;
+      const std::int64_t w = std::min(std::llabs(I32(r, 24)), std::llabs(right - left));
+      const std::int64_t h = std::min(std::llabs(I32(r, 28)), std::llabs(bottom - top));
+      const auto at = [](std::int64_t x, std::int64_t y) { return POINT{SaturateLong(x), SaturateLong(y)}; };
+      const auto box = [](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+        return RECT{SaturateLong(x0), SaturateLong(y0), SaturateLong(x1), SaturateLong(y1)};
+      };
       const ArcSense sense = CurrentArcSense();
-      FPath.MoveTo(POINT{b.Right, b.Top + h / 2});
-      FPath.ArcTo(RECT{b.Right - w, b.Top, b.Right, b.Top + h}, POINT{b.Right, b.Top + h / 2}, POINT{b.Right - w / 2, b.Top}, sense, true);
-      FPath.ArcTo(RECT{b.Left, b.Top, b.Left + w, b.Top + h}, POINT{b.Left + w / 2, b.Top}, POINT{b.Left, b.Top + h / 2}, sense, true);
-      FPath.ArcTo(RECT{b.Left, b.Bottom - h, b.Left + w, b.Bottom}, POINT{b.Left, b.Bottom - h / 2}, POINT{b.Left + w / 2, b.Bottom}, sense, true);
-      FPath.ArcTo(RECT{b.Right - w, b.Bottom - h, b.Right, b.Bottom}, POINT{b.Right - w / 2, b.Bottom}, POINT{b.Right, b.Bottom - h / 2}, sense, true);
+      FPath.MoveTo(at(right, top + h / 2));
+      FPath.ArcTo(box(right - w, top, right, top + h), at(right, top + h / 2), at(right - w / 2, top), sense, true);
+      FPath.ArcTo(box(left, top, left + w, top + h), at(left + w / 2, top), at(left, top + h / 2), sense, true);
+      FPath.ArcTo(box(left, bottom - h, left + w, bottom), at(left, bottom - h / 2), at(left + w / 2, bottom), sense,
+                  true);
+      FPath.ArcTo(box(right - w, bottom - h, right, bottom), at(right - w / 2, bottom), at(right, bottom - h / 2),
+                  sense, true);
       FPath.CloseFigure();
       return true;
     }
