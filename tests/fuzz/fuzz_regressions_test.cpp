@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct Harness {
   const char* name;  // the folder under fuzz-regressions/ and fuzz-seeds/
   Exercise exercise;
 };
+
+// Test listings name the harness instead of dumping the struct's bytes.
+void PrintTo(const Harness& h, std::ostream* os) { *os << h.name; }
 
 const Harness kHarnesses[] = {
     {"emf", vx::fuzz::ExerciseEmf},          {"wmf", vx::fuzz::ExerciseWmf},
