@@ -61,11 +61,6 @@ TCapClass TCustomLines::DefaultClass() { return &TLineObj::StaticClass(); }
 
 // --- the band ----------------------------------------------------------------------------
 
-bool TCustomLines::CanDrawBand() const {
-  return FDrawForm && FDrawForm->HandleAllocated() && !IsDesigning() &&
-         !FDrawForm->ComponentState().Contains(vx::plat::csDestroying);
-}
-
 void TCustomLines::DynShape() {
   if (!FDrawForm) return;
   vx::plat::TCanvas& canvas = FDrawForm->Canvas();
@@ -85,7 +80,7 @@ void TCustomLines::DynShape() {
 }
 
 void TCustomLines::DrawDynLin() {
-  if (!CanDrawBand()) return;
+  if (!CanDrawOnBox()) return;
   vx::plat::TCanvas& canvas = FDrawForm->Canvas();
   canvas.SetPen(*FDynaLine);
   canvas.GetBrush().SetStyle(vx::plat::bsClear);
@@ -94,7 +89,7 @@ void TCustomLines::DrawDynLin() {
 }
 
 void TCustomLines::BoxPainted() {
-  if (!FBandShown || !CanDrawBand()) return;
+  if (!FBandShown || !CanDrawOnBox()) return;
   // The canvas is clipped to the repainted part: drawing the band once
   // puts it back there and leaves it alone everywhere else.
   vx::plat::TCanvas& canvas = FDrawForm->Canvas();

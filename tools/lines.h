@@ -149,8 +149,6 @@ private:
   // SetNewObj at the constrained point, then the repaint of what changed
   // (the band is off screen while the drawing repaints under it).
   void ClickAt(TCoordPnt P);
-  // Whether the band can be drawn: a bound box with a window.
-  bool CanDrawBand() const;
   // Moves the band's end to P (off and on again).
   void MoveBandEnd(TCoordPnt P);
   // Removes the band of a line in progress and ends drawing.

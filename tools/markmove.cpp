@@ -233,11 +233,6 @@ void TMarkMove::RMouseDown(TShiftState Shift, TCoordPnt P) {
 
 // --- shadows -------------------------------------------------------------------------------
 
-bool TMarkMove::CanDraw() const {
-  return FDrawForm && FDrawForm->HandleAllocated() && !IsDesigning() &&
-         !FDrawForm->ComponentState().Contains(vx::plat::csDestroying);
-}
-
 void TMarkMove::ShadowSettings() {
   vx::plat::TCanvas& canvas = FDrawForm->Canvas();
   vx::plat::TPen& pen = canvas.GetPen();
@@ -249,14 +244,18 @@ void TMarkMove::ShadowSettings() {
   canvas.GetFont().SetColor(GetclNeutral());
 }
 
-void TMarkMove::ToggleShadows() {
-  if (!CanDraw()) return;
-  ActScaleSet = FDrawForm->ScaleSetting();
+void TMarkMove::DrawShadows() {
   ShadowSettings();
   TCapList* marked = GetMarkSave();
   for (std::int32_t i = 0; marked && i < marked->Count(); ++i)
     if (TvxObject* obj = marked->GetItems(i)) obj->DrawShadow();
   vx::plat::SetWindowOrgEx(FDrawForm->Canvas().GetHandle(), 0, 0, nullptr);
+}
+
+void TMarkMove::ToggleShadows() {
+  if (!CanDrawOnBox()) return;
+  ActScaleSet = FDrawForm->ScaleSetting();
+  DrawShadows();
   FShadowsShown = !FShadowsShown;
 }
 
@@ -269,14 +268,10 @@ void TMarkMove::HideShadows() {
 }
 
 void TMarkMove::BoxPainted() {
-  if (!FShadowsShown || !CanDraw()) return;
+  if (!FShadowsShown || !CanDrawOnBox()) return;
   // The canvas is clipped to the repainted part: drawing the shadows once
   // puts them back there and leaves them alone everywhere else.
-  ShadowSettings();
-  TCapList* marked = GetMarkSave();
-  for (std::int32_t i = 0; marked && i < marked->Count(); ++i)
-    if (TvxObject* obj = marked->GetItems(i)) obj->DrawShadow();
-  vx::plat::SetWindowOrgEx(FDrawForm->Canvas().GetHandle(), 0, 0, nullptr);
+  DrawShadows();
 }
 
 // --- moving --------------------------------------------------------------------------------
@@ -319,7 +314,7 @@ void TMarkMove::StartMove(TShiftState Shift, TCoordPnt P) {
   }
   if (FHidePicture) {
     dm->InvalidateRestoreRect();
-    if (CanDraw()) FDrawForm->Update();
+    if (CanDrawOnBox()) FDrawForm->Update();
   }
   ShowShadows();
   ToolState.Include(tsMoving);
@@ -384,7 +379,7 @@ void TMarkMove::FinishMove(TShiftState Shift, TCoordPnt P, bool Notify) {
   }
   if (dm) {
     dm->CloseBackup();
-    if (CanDraw())
+    if (CanDrawOnBox())
       dm->InvalidateRestoreRect();
     else
       dm->InitRestoreRect();
@@ -393,7 +388,7 @@ void TMarkMove::FinishMove(TShiftState Shift, TCoordPnt P, bool Notify) {
     FDrawForm->SetClipping(false);
   else
     vx::plat::ClipCursor(nullptr);
-  if (CanDraw()) vx::plat::SetWindowOrgEx(FDrawForm->Canvas().GetHandle(), 0, 0, nullptr);
+  if (CanDrawOnBox()) vx::plat::SetWindowOrgEx(FDrawForm->Canvas().GetHandle(), 0, 0, nullptr);
 }
 
 void TMarkMove::AbandonMove() { FinishMove(TShiftState{}, MovOrg, false); }

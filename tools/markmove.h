@@ -136,14 +136,15 @@ private:
   // The displacement from MovOrg to P (grid-snapped while the grid
   // captures); MovOrg follows.
   TCoordPnt NextDelta(TCoordPnt P);
-  // Draws every marked object's shadow once (on or off) with the shadow pen.
+  // Draws every marked object's shadow once with the shadow pen (on the
+  // box's canvas as it is: clipped or not).
+  void DrawShadows();
+  // DrawShadows, and the shadows are on screen or off.
   void ToggleShadows();
   void ShowShadows();
   void HideShadows();
   // Moves every marked object by Delta.
   void MoveMarked(TCoordPnt Delta);
-  // Whether the box can be drawn on now.
-  bool CanDraw() const;
   // Ends a move in progress when the tool or its box goes: nothing is
   // drawn and no event fires, but the objects are visible and whole again.
   void AbandonMove();

@@ -100,6 +100,11 @@ vx::plat::TColor TMouseTool::GetclNeutral() const {
   return FDrawForm ? FDrawForm->Color() : vx::plat::clWindow;
 }
 
+bool TMouseTool::CanDrawOnBox() const {
+  return FDrawForm && FDrawForm->HandleAllocated() && !IsDesigning() &&
+         !FDrawForm->ComponentState().Contains(vx::plat::csDestroying);
+}
+
 void TMouseTool::SetDefaultTool() {
   if (FOptions.Contains(toDefaultTool) || !FDrawForm) return;
   FDrawForm->SetDefaultTool();

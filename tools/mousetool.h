@@ -91,6 +91,9 @@ public:
   vx::plat::TColor GetclNeutral() const;
   // Asks the box to activate its default tool, unless this is a default tool.
   void SetDefaultTool();
+  // Whether the tool can draw feedback (bands, frames, shadows) on its box
+  // now: a bound box with a window, at run time, not being freed.
+  bool CanDrawOnBox() const;
 
   // Fired with the tool as Sender when it becomes active / ends.
   vx::plat::TNotifyEvent OnActivate;

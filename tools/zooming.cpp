@@ -101,11 +101,6 @@ std::int32_t TDynaFrame::GetHeight() const {
   return SaturateToInt32(std::llabs(std::int64_t{FFrameRect.Ymax} - FFrameRect.Ymin));
 }
 
-bool TDynaFrame::CanDraw() const {
-  return FDrawForm && FDrawForm->HandleAllocated() && !IsDesigning() &&
-         !FDrawForm->ComponentState().Contains(vx::plat::csDestroying);
-}
-
 void TDynaFrame::DynShape() {
   if (!FDrawForm) return;
   vx::plat::TCanvas& canvas = FDrawForm->Canvas();
@@ -126,7 +121,7 @@ void TDynaFrame::DynShape() {
 }
 
 void TDynaFrame::DrawDynLin() {
-  if (!CanDraw()) return;
+  if (!CanDrawOnBox()) return;
   vx::plat::TCanvas& canvas = FDrawForm->Canvas();
   canvas.SetPen(*FDynaLine);
   canvas.GetBrush().SetStyle(vx::plat::bsClear);
@@ -143,7 +138,7 @@ void TDynaFrame::HideFrame() {
 }
 
 void TDynaFrame::BoxPainted() {
-  if (!FFrameShown || !CanDraw()) return;
+  if (!FFrameShown || !CanDrawOnBox()) return;
   vx::plat::TCanvas& canvas = FDrawForm->Canvas();
   canvas.SetPen(*FDynaLine);
   canvas.GetBrush().SetStyle(vx::plat::bsClear);

@@ -116,7 +116,6 @@ protected:
   TAutoReturn FAutoReturn = arLastTool;
 
 private:
-  bool CanDraw() const;
   void ShowFrame();
   void HideFrame();
   // Removes a frame in progress and ends the drag, without the action.

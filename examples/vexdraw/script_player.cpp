@@ -25,17 +25,10 @@ bool Inside(const TEditorForm& Form, TPoint P) {
 // The first point of Step that lies outside Form's client area, written out.
 std::optional<std::string> PointOutside(const TEditorForm& Form, const TScriptStep& Step) {
   std::vector<TPoint> points;
-  switch (Step.Action) {
-    case TScriptAction::Drag: points = {Step.At, Step.To}; break;
-    case TScriptAction::Move:
-    case TScriptAction::Down:
-    case TScriptAction::Up:
-    case TScriptAction::Click:
-    case TScriptAction::DoubleClick:
-    case TScriptAction::RightClick:
-    case TScriptAction::Wheel: points = {Step.At}; break;
-    default: break;
-  }
+  if (Step.Action == TScriptAction::Drag)
+    points = {Step.At, Step.To};
+  else if (IsMouseAction(Step.Action))
+    points = {Step.At};
   for (TPoint p : points)
     if (!Inside(Form, p))
       return "the point " + std::to_string(p.x) + " " + std::to_string(p.y) +
