@@ -234,31 +234,6 @@ void TvxDataMod::ConnectObjects(TvxObject* Obj, void* Params) {
   InfoCount(0);
 }
 
-bool TvxDataMod::PrepareMapRetry(vx::plat::TStream* Stream, std::int64_t DataStart) {
-  // The second attempt of a load runs through a tool-number map: built from
-  // the file's creator map section (format 3.0.0.2 on) or loaded by the user
-  // after "wrong file version - load map file?". Maps arrive with map files;
-  // until then there is no second attempt and the load ends silently.
-  return false;
-}
-
-void TvxDataMod::ReleaseMap() {
-  // The active map is freed when a load ends; no map can be active before
-  // map files arrive.
-}
-
-// --- undo ----------------------------------------------------------------------------
-
-// Until the undo ring exists (it arrives with the undo support) no store has
-// one, so every backup call does nothing and there is no stream to write into.
-void TvxDataMod::InitBackup(TBackupMode Mode) {}
-
-void TvxDataMod::CloseBackup() {}
-
-void TvxDataMod::Backup(TBackupMode Mode) {}
-
-vx::plat::TStream* TvxDataMod::GetBackupMem() { return nullptr; }
-
 void TvxDataMod::SetUndoFunction(TUndo Value) {
   if (Value == FUndo) return;
   FUndo = Value;

@@ -94,9 +94,31 @@ public:
   // Deletes the selection (with the slaves that go with it).
   virtual void DeleteObjects() = 0;
   virtual bool Empty() = 0;
-  // The store data without header and creator map.
+  // The store data without header and creator map; the version tests read
+  // FileHeader, so a host embedding a drawing calls SetFileHeader first.
   virtual void SaveToStream(vx::plat::TStream* Stream) = 0;
-  virtual void LoadFromStream(vx::plat::TStream* Stream) = 0;
+  // True when the stream's drawing replaced the store's. False when the load
+  // ended silently (unreadable data, no valid tool-number map): then the
+  // drawing, counters, selection and undo ring are exactly as they were.
+  virtual bool LoadFromStream(vx::plat::TStream* Stream) = 0;
+
+  // --- files ----------------------------------------------------------------------------
+  // Writes header, creator map, store data and the host's data to a
+  // temporary file beside FileName and renames it over FileName only when
+  // all of it was written; any failure leaves an existing file untouched and
+  // raises the error.
+  void SaveToFile(const vx::plat::String& FileName);
+  // Reads a drawing file; false when nothing was loaded (the user cancelled
+  // the dialog for a missing file, the host refused the header, the data
+  // could not be read): the store is then unchanged.
+  bool LoadFromFile(const vx::plat::String& FileName);
+  // The creator map section: Int32 byte length, then (name, creator number)
+  // of every creator on the store's form, in component order.
+  void SaveCreatorMap(vx::plat::TStream* Stream);
+  // Writes a tool-number map file that translates the creator map section of
+  // the drawing in Stream to the creators of this store's form; returns the
+  // map file's name when every creator was found, else the empty string.
+  vx::plat::String CreateMapFile(vx::plat::TStream* Stream);
 
   // --- extent -------------------------------------------------------------------
   std::int32_t GetWidth() { return GetMaxX() - GetminX(); }
@@ -164,13 +186,18 @@ public:
   // Callback after a load: resolves Obj's stored links (pstConnect).
   void ConnectObjects(TvxObject* Obj, void* Params);
 
-  // --- undo (the undo manager arrives with the undo support; until one
-  //     exists every call does nothing and GetBackupMem is nullptr) -----------------
+  // --- undo (without an undo manager every call does nothing and
+  //     GetBackupMem is nullptr) ---------------------------------------------------------
   void InitBackup(TBackupMode Mode);
   void CloseBackup();
   // A complete backup of Mode: the selection (bkMove) or the whole store.
   void Backup(TBackupMode Mode);
   vx::plat::TStream* GetBackupMem();
+  // One step back / forward; the number of steps left in that direction.
+  std::int32_t Undo();
+  std::int32_t Redo();
+  // Puts the objects of a move backup back where they were.
+  void UnMove(vx::plat::TStream* Mem);
   TUndoManager* UndoManager() const { return FUndoManager.get(); }
 
   TUndo UndoFunction() const { return FUndo; }
@@ -195,9 +222,30 @@ protected:
   void Notification(vx::plat::TComponent* AComponent, vx::plat::TOperation Operation) override;
   // The draw box forgets Obj as the object under the mouse (nullptr: whatever it holds).
   void ForgetMouseObject(const TvxObject* Obj);
+  // What a concrete store reads in one attempt of a load, and how it swaps
+  // the result in and out. LoadStoreData runs the attempts.
+  class TStoreDataReader {
+  public:
+    virtual ~TStoreDataReader() = default;
+    // Reads the object lists that follow the counters into new lists of its
+    // own, leaving the store untouched; throws on any failure.
+    virtual void ReadLists(vx::plat::TStream& Stream) = 0;
+    // Makes the new lists the store's, so that links resolve against them.
+    virtual void Install() = 0;
+    // After a failure: the previous lists come back, the new ones are freed.
+    virtual void Restore() = 0;
+    // After success: the previous lists are freed.
+    virtual void Finish() = 0;
+  };
+  // The load frame both stores share: counters and lists are read (twice at
+  // most: the second attempt through a tool-number map), links resolved,
+  // limits renewed, the selection cleared; on failure everything stays.
+  bool LoadStoreData(vx::plat::TStream* Stream, TStoreDataReader& Reader);
+  // The counters of the store data: a UInt16 count (exactly six before
+  // format 3.0.4.0) and the values; a count beyond the stream aborts silently.
+  static TCounters ReadCounters(vx::plat::TStream& Stream);
   // Readies the second attempt of a failed load, which reads the store data
-  // again from DataStart through a tool-number map; false ends the load
-  // (always so until map files arrive).
+  // again from DataStart through a tool-number map; false ends the load.
   bool PrepareMapRetry(vx::plat::TStream* Stream, std::int64_t DataStart);
   // Frees the active tool-number map when a load ends.
   void ReleaseMap();

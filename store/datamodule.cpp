@@ -225,65 +225,38 @@ void TvxDataModule::SaveToStream(vx::plat::TStream* Stream) {
   FObjCase->SaveToStream(Stream);
 }
 
-TCounters TvxDataModule::ReadCounters(vx::plat::TStream& Stream) {
-  std::int64_t count = 6;  // files before 3.0.4.0 hold exactly six, without a count
-  if (!vxFileVersionBefore(0x3040)) {
-    if (Stream.Remaining() < 2) vx::plat::Abort();
-    count = Stream.ReadValue<std::uint16_t>();
+// One attempt of a load reads one layer record into a layer of its own.
+class TvxDataModule::TLayerReader : public TvxDataMod::TStoreDataReader {
+public:
+  explicit TLayerReader(TvxDataModule& Store) : FStore(Store), FOldLayer(Store.FObjCase) {}
+  ~TLayerReader() override { delete FNewLayer; }
+
+  void ReadLists(vx::plat::TStream& Stream) override {
+    delete FNewLayer;
+    FNewLayer = nullptr;
+    FNewLayer = FStore.LayerSetClass()->Create(u"", FStore.InitialCapacity());
+    FNewLayer->LoadFromStream(&Stream, FStore.Owner());
   }
-  if (Stream.Remaining() < count * 2) vx::plat::Abort();
-  TCounters counters(static_cast<std::size_t>(count));
-  if (count > 0) Stream.ReadBuffer(counters.data(), count * 2);
-  return counters;
-}
-
-void TvxDataModule::LoadFromStream(vx::plat::TStream* Stream) {
-  State.Include(dmLoading);
-  struct LoadEnd {
-    TvxDataModule& Store;
-    ~LoadEnd() {
-      Store.ReleaseMap();
-      Store.State.Exclude(dmLoading);
-    }
-  } const endOfLoad{*this};
-
-  if (FDrawForm) ActScaleSet = FDrawForm->ScaleSetting();
-  TvxLayer* const oldLayer = FObjCase;
-  const TCounters oldCounters = FCounters;
-  Invalidate();  // the current drawing's area
-
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::int64_t dataStart = Stream->GetPosition();
-    std::unique_ptr<TvxLayer> newLayer;
-    try {
-      TCounters counters = ReadCounters(*Stream);
-      newLayer.reset(LayerSetClass()->Create(u"", InitialCapacity()));
-      newLayer->LoadFromStream(Stream, Owner());
-      // Links resolve against the new objects, so the new layer is the
-      // store's list while they do.
-      FCounters = std::move(counters);
-      FObjCase = newLayer.get();
-      FObjCase->AllObjects(TAllObjectsProc(static_cast<TvxDataMod*>(this), &TvxDataMod::ConnectObjects), nullptr);
-    } catch (...) {
-      // The previous drawing comes back untouched; the partly read layer
-      // goes with its objects.
-      FObjCase = oldLayer;
-      FCounters = oldCounters;
-      newLayer.reset();
-      ReleaseMap();
-      if (!PrepareMapRetry(Stream, dataStart)) return;
-      continue;
-    }
-    newLayer.release();
-    FObjCase->RecalcLimits();
-    FRestoreRect = FObjCase->GetLimits();
-    InvalidateRestoreRect();
-    if (FDrawForm) FDrawForm->State.Include(bsNewRange);
-    ForgetMouseObject(nullptr);
-    MarkCase()->Clear();
-    delete oldLayer;
-    return;
+  void Install() override { FStore.FObjCase = FNewLayer; }
+  void Restore() override {
+    FStore.FObjCase = FOldLayer;
+    delete FNewLayer;
+    FNewLayer = nullptr;
   }
+  void Finish() override {
+    FNewLayer = nullptr;  // now the store's
+    delete FOldLayer;
+  }
+
+private:
+  TvxDataModule& FStore;
+  TvxLayer* const FOldLayer;
+  TvxLayer* FNewLayer = nullptr;
+};
+
+bool TvxDataModule::LoadFromStream(vx::plat::TStream* Stream) {
+  TLayerReader reader(*this);
+  return LoadStoreData(Stream, reader);
 }
 
 }  // namespace vx

@@ -50,8 +50,8 @@ public:
   void SaveToStream(vx::plat::TStream* Stream) override;
   // Reads into a new layer that replaces the old one only on success; on
   // any failure the previous drawing, counters and selection stay as they
-  // were and the load ends silently.
-  void LoadFromStream(vx::plat::TStream* Stream) override;
+  // were and the load ends silently (false).
+  bool LoadFromStream(vx::plat::TStream* Stream) override;
 
   // The rearmost object (lowest index) whose Found accepts the unit probe at (X, Y).
   TvxObject* FindAt(std::int32_t Reserved, std::int32_t X, std::int32_t Y);
@@ -63,9 +63,7 @@ public:
   void SetCapacity(std::uint32_t Value) { FCapacity = Value; }
 
 private:
-  // The counters of the store data: a UInt16 count (exactly six before
-  // format 3.0.4.0) and the values; a count beyond the stream aborts silently.
-  static TCounters ReadCounters(vx::plat::TStream& Stream);
+  class TLayerReader;
   // After the deletion flags are set: slaves flagged while their master was
   // selected stay (unselected) when that master stays.
   void KeepSlavesOfSurvivors();

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "store/application.h"
+
 namespace vx {
 
 std::int16_t ThisVersion = 0x4631;
@@ -14,6 +16,7 @@ bool Userbreak = false;
 TRecordList* PasteTable = nullptr;
 
 void SetFileHeader() {
+  SettleApplicationIdentity();
   FileHeader.Vexalith = static_cast<std::int16_t>(-ThisVersion);
   FileHeader.Reserved = 0;
   FileHeader.AppID = static_cast<std::uint32_t>(ThisAppID);

@@ -8,6 +8,8 @@ namespace vx {
 class TUndoManager {
 public:
   virtual ~TUndoManager() = default;
+  // Frees every backup (a new drawing was loaded).
+  void Clear() {}
 };
 
 }  // namespace vx

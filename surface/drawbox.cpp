@@ -66,7 +66,8 @@ TCustomDrawBox::TCustomDrawBox(TComponent* AOwner)
     : TScrollPaint(AOwner),
       FScaleSetting(std::make_unique<TScaleSetting>(&Canvas())),
       FGrid(std::make_unique<TvxGrid>(this)),
-      FShadows(std::make_unique<TShadows>()) {
+      FShadows(std::make_unique<TShadows>()),
+      FApplication(std::make_unique<TvxApplication>()) {
   if (IsDesigning())
     FScaleSetting->State.Include(scDesigning);
   else
@@ -239,6 +240,8 @@ void TCustomDrawBox::PredefineObjects() {
 }
 
 void TCustomDrawBox::Paint() {
+  // The identity read from the form becomes the process's at the first paint.
+  if (ThisAppID < 0) FApplication->Activate();
   if (IsDesigning()) return;
   if (ActScaleSet && ActScaleSet->State.Contains(scPrinting)) return;
 
@@ -489,6 +492,7 @@ void TvxDrawbox::RegisterProperties(vx::plat::TPropertyRegistry<TvxDrawbox>& r) 
   r.Event("OnScaleChange", &TCustomDrawBox::OnScaleChange);
   vx::plat::PublishDragEvents(r);
   r.Component("DataModule", &TCustomDrawBox::DataModule, &TCustomDrawBox::SetDataModule);
+  r.Object("App", &TCustomDrawBox::App);
   r.Bool("ScrollAnchor", &TCustomDrawBox::ScrollAnchor, &TCustomDrawBox::SetScrollAnchor, false);
   vx::plat::PublishKeyEvents(r);
   // The rest (bars, border, AutoScroll, colour, mouse events...) is the

@@ -23,6 +23,7 @@
 #include "foundation/vxtypes.h"
 #include "platform/core/events.h"
 #include "platform/core/properties.h"
+#include "store/application.h"
 #include "surface/grid.h"
 #include "surface/scale_setting.h"
 #include "surface/scroll_control.h"
@@ -59,6 +60,8 @@ public:
   TScaleSetting* ScaleSetting() const { return FScaleSetting.get(); }
   TvxGrid* Grid() const { return FGrid.get(); }
   TShadows* Shadows() const { return FShadows.get(); }
+  // The host application's identity written into drawing files.
+  TvxApplication* App() const { return FApplication.get(); }
   // The bound store (nullptr when none).
   TvxDataMod* DataModule() const { return FDataModule; }
   // Binds a store (not owned; the box forgets it when it is freed).
@@ -253,6 +256,7 @@ protected:
   std::unique_ptr<TvxGrid> FGrid;
   vx::plat::TColor FclMarkPen = 255;
   std::unique_ptr<TShadows> FShadows;
+  std::unique_ptr<TvxApplication> FApplication;
   TvxDataMod* FDataModule = nullptr;
 
 private:

@@ -643,7 +643,7 @@ TEST_F(DrawBoxTest, PublishesItsPropertiesInOrder) {
   for (const auto& p : props) names.push_back(p->Name());
   const std::vector<std::string> mine = {"Grid",       "ScaleSetting", "Shadows",   "BeforePaint",
                                          "AfterPaint", "OnPredefineObjects", "OnScaleChange",
-                                         "OnDragOver", "OnDragDrop",   "DataModule", "ScrollAnchor",
+                                         "OnDragOver", "OnDragDrop",   "DataModule", "App", "ScrollAnchor",
                                          "OnKeyDown",  "OnKeyPress",   "OnKeyUp"};
   auto first = std::find(names.begin(), names.end(), "Grid");
   ASSERT_NE(first, names.end());
