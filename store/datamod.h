@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/vxtypes.h"
@@ -222,6 +223,15 @@ protected:
   void Notification(vx::plat::TComponent* AComponent, vx::plat::TOperation Operation) override;
   // The draw box forgets Obj as the object under the mouse (nullptr: whatever it holds).
   void ForgetMouseObject(const TvxObject* Obj);
+  // The deletion of the selection both stores share: slaves of selected
+  // objects join it, each selected object is asked CanDelete, slaves and
+  // masters that a staying object needs stay; when anything is left,
+  // DoDeleteObjects, then FreeDeleted frees the flagged objects of every
+  // list, then the area is repainted.
+  void DeleteSelection(const std::function<void()>& FreeDeleted);
+  // Visits every object, hidden layers included, without the limit
+  // rebuilding that an AllObjects pass may do.
+  void ForEveryObject(const std::function<void(TvxObject*)>& Visit);
   // What a concrete store reads in one attempt of a load, and how it swaps
   // the result in and out. LoadStoreData runs the attempts.
   class TStoreDataReader {
@@ -254,6 +264,13 @@ protected:
   TLimRec FRestoreRect;
 
 private:
+  // After the deletion flags are set: slaves flagged while their master was
+  // selected stay (unselected) when that master stays.
+  void KeepSlavesOfSurvivors();
+  // Masters flagged for deletion that a staying object follows stay too
+  // (unselected); true when one was kept.
+  bool KeepMastersOfSurvivors();
+
   std::unique_ptr<TCapList> FMarkCase;
   TObjIndex FStartIndex;
   TUndo FUndo;

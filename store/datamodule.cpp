@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "objects/lineobj.h"
 #include "objects/vxobject.h"
 #include "platform/core/exceptions.h"
 #include "store/file_header.h"
@@ -136,68 +135,7 @@ bool TvxDataModule::Empty() { return !FObjCase || FObjCase->Count() == 0; }
 void TvxDataModule::SetDelFlags(TvxObject* Obj, void* Params) { Obj->CanDelete(); }
 
 void TvxDataModule::DeleteObjects() {
-  TCapList* selection = MarkCase();
-  if (selection->Count() == 0) return;
-  // Slaves of selected objects join the selection; repeated while it grows,
-  // so a slave of a slave goes too whatever their order in the list.
-  for (std::int32_t before = -1; before != selection->Count();) {
-    before = selection->Count();
-    CheckLinks(invDelete);
-  }
-  for (std::int32_t i = selection->Count() - 1; i >= 0; --i) {
-    // A slave that stays unselects itself and leaves the list.
-    if (i >= selection->Count()) continue;
-    if (TvxObject* obj = selection->GetItems(i)) SetDelFlags(obj, nullptr);
-  }
-  KeepSlavesOfSurvivors();
-  if (selection->Count() == 0) return;
-  DoDeleteObjects();
-  ForgetMouseObject(nullptr);
-  FObjCase->DeleteObjects();
-  InvalidateRestoreRect();
-}
-
-void TvxDataModule::KeepSlavesOfSurvivors() {
-  // A slave marked for deletion while its master was still selected stays
-  // when that master then kept itself (a slave whose own master stays): the
-  // outcome must not depend on the order of the selection.
-  TCapList* selection = MarkCase();
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (std::int32_t i = selection->Count() - 1; i >= 0; --i) {
-      if (i >= selection->Count()) continue;
-      TvxObject* obj = selection->GetItems(i);
-      if (!obj || !obj->State.Contains(isDeleted)) continue;
-      // Only point slaves: a connector is never pulled into a deletion by its
-      // ends, so one that is selected was chosen and goes whatever its ends do.
-      TvxObject* master = obj->GetMaster();
-      if (!obj->State.Contains(isSlave) || !master || master == obj || master->State.Contains(isDeleted)) continue;
-      obj->State.Exclude(isDeleted);
-      obj->Select(smUnselect);
-      changed = true;
-    }
-    if (KeepMastersOfSurvivors()) changed = true;
-  }
-}
-
-bool TvxDataModule::KeepMastersOfSurvivors() {
-  // A slave kept by an unselected connector hanging on it would otherwise
-  // follow a freed master.
-  bool kept = false;
-  const auto keep = [&kept](TvxObject* Master) {
-    if (!Master || !Master->State.Contains(isDeleted)) return;
-    Master->State.Exclude(isDeleted);
-    if (Master->GetSelected()) Master->Select(smUnselect);
-    kept = true;
-  };
-  for (std::int32_t i = 0; i < FObjCase->Count(); ++i) {
-    TvxObject* obj = FObjCase->GetItems(i);
-    if (!obj || obj->State.Contains(isDeleted)) continue;
-    if (obj->State.Contains(isSlave) || obj->State.Contains(isP1Slave)) keep(obj->GetMaster());
-    if (obj->State.Contains(isP2Slave))
-      if (auto* line = dynamic_cast<TLineObj*>(obj)) keep(line->GetMaster2());
-  }
-  return kept;
+  DeleteSelection([this] { FObjCase->DeleteObjects(); });
 }
 
 TvxObject* TvxDataModule::FindAt(std::int32_t Reserved, std::int32_t X, std::int32_t Y) {

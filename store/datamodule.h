@@ -64,12 +64,6 @@ public:
 
 private:
   class TLayerReader;
-  // After the deletion flags are set: slaves flagged while their master was
-  // selected stay (unselected) when that master stays.
-  void KeepSlavesOfSurvivors();
-  // Masters flagged for deletion that a staying object follows stay too
-  // (unselected); true when one was kept.
-  bool KeepMastersOfSurvivors();
   // Capacity as a list capacity.
   std::int32_t InitialCapacity() const;
 
