@@ -27,8 +27,11 @@ TvxDataMod::~TvxDataMod() = default;
 
 void TvxDataMod::Loaded() {
   TEnvironment::Loaded();
-  // At run time a store with UndoSteps > 0 creates its undo ring here; the
-  // ring arrives with the undo support, until then there is none.
+  // The ring exists at run time only, made once. Its capacity is held in a
+  // byte, so UndoSteps above 254 are reduced to 254.
+  if (IsDesigning() || FUndoSteps <= 0 || FUndoManager) return;
+  FUndoSteps = std::min(FUndoSteps, TUndoManager::MaxSteps);
+  FUndoManager = std::make_unique<TUndoManager>(FUndo, FUndoSteps);
 }
 
 void TvxDataMod::Assign(const vx::plat::TPersistent* Source) {

@@ -216,11 +216,9 @@ void TvxCreator::SetGenerator(TCustomGenerator* G) {
 
 void TvxCreator::Activate(TObject* Sender) {
   // One undo point per activation: everything made until the next activation
-  // is undone together.
-  if (TvxDataMod* dm = FDrawForm ? GetDataModule() : nullptr; dm && dm->UndoFunction().Contains(unCreate)) {
-    dm->InitBackup(bkCreate);
-    dm->CloseBackup();
-  }
+  // is undone together, back to this snapshot of the whole store.
+  if (TvxDataMod* dm = FDrawForm ? GetDataModule() : nullptr; dm && dm->UndoFunction().Contains(unCreate))
+    dm->Backup(bkCreate);
   TSaveTool::Activate(Sender);
 }
 
