@@ -1,22 +1,154 @@
 // TvxDataMod and tool-number maps: the second attempt of a failed load and
 // map files written from a drawing's creator map.
+#include <memory>
+
+#include "platform/controls/application.h"
+#include "platform/controls/dialogs.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/textfile.h"
+#include "store/application.h"
 #include "store/datamod.h"
+#include "store/mapper.h"
+#include "store/mapper_private.h"
+#include "surface/drawbox.h"
+#include "tools/creator.h"
 
 namespace vx {
 
-bool TvxDataMod::PrepareMapRetry(vx::plat::TStream* Stream, std::int64_t DataStart) {
-  // The second attempt of a load runs through a tool-number map: built from
-  // the file's creator map section (format 3.0.0.2 on) or loaded by the user
-  // after "wrong file version - load map file?". Maps arrive with map files;
-  // until then there is no second attempt and the load ends silently.
-  return false;
+using vx::plat::String;
+using vx::plat::TStream;
+
+namespace {
+
+enum class TSectionMap : std::uint8_t {
+  Active,     // Mapper holds the drawing's own map; the stream is at the data
+  NoSection,  // the stream has no usable creator map: ask for a map file
+  Refused,    // a stored creator is not on the form: the load ends silently
+};
+
+// Builds the active map from the creator map section of the drawing in
+// Stream. A drawing embedded in a host's stream has no section right before
+// its data, so a map that does not end at DataStart is not this drawing's.
+// FileHeader keeps the loaded drawing's header unless the map is taken.
+TSectionMap MapFromCreatorSection(vx::plat::TComponent* Owner, TStream& Stream, std::int64_t DataStart) {
+  const TvxFileHeader loadedHeader = FileHeader;
+  std::unique_ptr<TMapper> map;
+  try {
+    map = std::make_unique<TMapper>(Owner, &Stream);
+  } catch (const vx::plat::EAbort&) {
+    FileHeader = loadedHeader;
+    return TSectionMap::Refused;
+  } catch (const vx::plat::Exception&) {
+    map.reset();  // a damaged section: as if there were none
+  }
+  if (!map || !map->Valid || Stream.GetPosition() != DataStart) {
+    FileHeader = loadedHeader;
+    Stream.SetPosition(DataStart);
+    return TSectionMap::NoSection;
+  }
+  Mapper = map.release();
+  return TSectionMap::Active;
+}
+
+// The host application's version as the draw box's App shows it.
+std::uint32_t CurrentAppVersion(TCustomDrawBox* Box) {
+  return Box && Box->App() ? Box->App()->VersionHex() : ThisAppVersion;
+}
+
+void SetCurrentAppVersion(TCustomDrawBox* Box, std::uint32_t Value) {
+  if (Box && Box->App())
+    Box->App()->SetVersionHex(Value);
+  else
+    ThisAppVersion = Value;
+}
+
+// The program's file name without its extension (when it has one).
+String ProgramNameWithoutExtension(const String& ExeName) {
+  const std::size_t slash = ExeName.find_last_of(u"/\\");
+  const std::size_t dot = ExeName.rfind(u'.');
+  if (dot == String::npos || (slash != String::npos && dot < slash)) return ExeName;
+  return ExeName.substr(0, dot);
+}
+
+String ReleaseAndBuild(std::uint32_t Version) {
+  const auto v = static_cast<std::int32_t>(Version);
+  return vx::plat::IntToStr(GetVersionRelease(v)) + vx::plat::IntToStr(GetVersionBuild(v));
+}
+
+}  // namespace
+
+bool TvxDataMod::PrepareMapRetry(TStream* Stream, std::int64_t DataStart) {
+  if (!Stream) return false;
+  if (vxFileVersionSince(mapfile::VersionCreatorMap)) {
+    switch (MapFromCreatorSection(Owner(), *Stream, DataStart)) {
+      case TSectionMap::Active: return true;
+      case TSectionMap::Refused: return false;
+      case TSectionMap::NoSection: break;
+    }
+  }
+  if (vx::plat::MessageDlg(u"wrong file version - load map file?", vx::plat::mtError,
+                           vx::plat::TMsgDlgButtons{vx::plat::mbYes, vx::plat::mbCancel}) != vx::plat::mrYes)
+    return false;
+  if (!LoadMapFile()) return false;
+  Stream->SetPosition(DataStart);
+  return Mapper != nullptr && Mapper->Valid;
 }
 
 void TvxDataMod::ReleaseMap() {
-  // The active map is freed when a load ends; no map can be active before
-  // map files arrive.
+  delete Mapper;  // its destructor clears Mapper
 }
 
-vx::plat::String TvxDataMod::CreateMapFile(vx::plat::TStream* Stream) { return {}; }
+String TvxDataMod::CreateMapFile(TStream* Stream) {
+  if (!Stream) return {};
+  const String appName = vx::plat::Application->ExeName();
+  if (!mapfile::ReadDrawingHeader(*Stream) || !vxFileVersionSince(mapfile::VersionCreatorMap))
+    return {};  // no creator map to translate
+  // All of the section is read and checked before anything is asked or written.
+  const std::vector<mapfile::TStoredCreator> stored = mapfile::ReadCreatorMapSection(*Stream);
+  const std::uint32_t drawingVersion = FileHeader.AppVersion;
+
+  // Maps translate from an older version to a newer one, so the program's
+  // version must differ from the drawing's.
+  if (drawingVersion == CurrentAppVersion(FDrawForm)) {
+    SetCurrentAppVersion(FDrawForm, CurrentAppVersion(FDrawForm) + 1);
+    vx::plat::MessageDlg(
+        u"Changing current version to " + GetVersionString(static_cast<std::int32_t>(CurrentAppVersion(FDrawForm))),
+        vx::plat::mtConfirmation, vx::plat::TMsgDlgButtons{vx::plat::mbOK});
+  }
+  const std::uint32_t currentVersion = CurrentAppVersion(FDrawForm);
+
+  vx::plat::TSaveDialog dialog(nullptr);
+  dialog.SetTitle(String(mapfile::CreateTitle));
+  dialog.SetDefaultExt(String(mapfile::DefaultExt));
+  dialog.SetFilter(String(mapfile::Filter));
+  dialog.SetFileName(ProgramNameWithoutExtension(appName) + ReleaseAndBuild(drawingVersion) + u"_" +
+                     ReleaseAndBuild(currentVersion) + u".map");
+  if (!dialog.Execute()) return {};
+  const String fileName = dialog.FileName();
+
+  vx::plat::TComponent* form = Owner();
+  bool errors = false;
+  vx::plat::TTextFile file;  // written beside the target, which it replaces only on Close
+  file.Rewrite(vx::plat::StringToUtf8(fileName));
+  mapfile::WriteHeaderLines(file, appName, form ? form->Name() : String(),
+                            GetVersionString(static_cast<std::int32_t>(drawingVersion)),
+                            GetVersionString(static_cast<std::int32_t>(currentVersion)));
+  for (const mapfile::TStoredCreator& entry : stored) {
+    if (TvxCreator* creator = mapfile::CreatorNamed(form, entry.Name)) {
+      mapfile::WriteEntry(file, entry.Name, entry.Number, creator->GetID());
+    } else {
+      mapfile::WriteErrorEntry(file, entry.Name, entry.Number);
+      errors = true;
+    }
+  }
+  if (errors) mapfile::WriteErrorTrailer(file, form, GetVersionString(static_cast<std::int32_t>(currentVersion)));
+  file.Close();
+
+  if (!errors) return fileName;
+  // The file is complete before the user is told to edit it.
+  vx::plat::MessageDlg(u"Automatic creation of " + fileName + u" with Errors! Edit manually.", vx::plat::mtError,
+                       vx::plat::TMsgDlgButtons{vx::plat::mbOK});
+  return {};
+}
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "store/application.h"
+#include "store/mapper.h"
 
 namespace vx {
 
@@ -72,10 +73,6 @@ vx::plat::String GetVersionString(std::int16_t V) {
          u"." + IntToStr(bits & 0xF);
 }
 
-std::int32_t MapCreatorNumber(std::int32_t Nr) {
-  // Tool-number maps (TMapper) arrive with map files; until then no map can
-  // be active and every creator number stands for itself.
-  return Nr;
-}
+std::int32_t MapCreatorNumber(std::int32_t Nr) { return Mapper ? Mapper->MapClassNr(Nr) : Nr; }
 
 }  // namespace vx
