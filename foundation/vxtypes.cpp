@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/core/byte_order.h"
 #include "platform/core/exceptions.h"
 
 namespace vx {
@@ -30,23 +31,10 @@ void DeletePoly(pPointArray P, std::int32_t /*Count*/) { delete[] P; }
 
 namespace {
 
-void PutInt16(TPosImage& image, std::size_t at, std::uint16_t v) {
-  image[at] = static_cast<std::uint8_t>(v);
-  image[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutInt32(TPosImage& image, std::size_t at, std::uint32_t v) {
-  PutInt16(image, at, static_cast<std::uint16_t>(v));
-  PutInt16(image, at + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
-std::uint16_t GetInt16(const TPosImage& image, std::size_t at) {
-  return static_cast<std::uint16_t>(image[at] | (image[at + 1] << 8));
-}
-
-std::uint32_t GetInt32(const TPosImage& image, std::size_t at) {
-  return GetInt16(image, at) | (static_cast<std::uint32_t>(GetInt16(image, at + 2)) << 16);
-}
+void PutInt16(TPosImage& image, std::size_t at, std::uint16_t v) { vx::plat::StoreLE(&image[at], v); }
+void PutInt32(TPosImage& image, std::size_t at, std::uint32_t v) { vx::plat::StoreLE(&image[at], v); }
+std::uint16_t GetInt16(const TPosImage& image, std::size_t at) { return vx::plat::LoadLE<std::uint16_t>(&image[at]); }
+std::uint32_t GetInt32(const TPosImage& image, std::size_t at) { return vx::plat::LoadLE<std::uint32_t>(&image[at]); }
 
 }  // namespace
 

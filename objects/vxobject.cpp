@@ -12,6 +12,7 @@
 #include "objects/active_mapping_private.h"
 #include "foundation/vxprocs.h"
 #include "platform/controls/winuser.h"
+#include "platform/core/byte_order.h"
 #include "platform/core/exceptions.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/brush.h"
@@ -24,6 +25,7 @@
 #include "store/caplist.h"
 #include "store/datamod.h"
 #include "store/file_header.h"
+#include "store/persistence.h"
 #include "surface/drawbox.h"
 #include "surface/grid.h"
 #include "surface/scale_setting.h"
@@ -42,35 +44,18 @@ VX_DEFINE_CLASS(TvxObject, TObject)
 
 namespace {
 
+using persist::IsReadMode;
+using persist::IsWriteMode;
+using persist::RequireBytes;
+using persist::RequireStream;
 using objects_detail::ActiveCanvas;
 using objects_detail::ActiveScale;
 using objects_detail::BottomOrigin;
 using objects_detail::RightOrigin;
 
-// Files written under host environments before 9.0.0.0 hold ANSI text.
-constexpr std::int32_t UnicodeHostVersion = 0x09000000;
 // Format versions whose base record differs (nibble-coded).
 constexpr std::int32_t Version16BitNumbers = 0x2090;
 constexpr std::int32_t VersionNoExtraPosBytes = 0x2000;
-
-bool IsWriteMode(TPstMode Mode) { return Mode == pstSave || Mode == pstCopy; }
-bool IsReadMode(TPstMode Mode) { return Mode == pstLoad || Mode == pstPaste; }
-
-// A read or write mode needs a stream; only the connect modes go without one.
-TStream& RequireStream(TStream* Stream, TPstMode Mode) {
-  if (Stream) return *Stream;
-  if (IsWriteMode(Mode)) throw vx::plat::EWriteError("Stream write error: no stream to write the drawing data to");
-  throw EReadError("Stream read error: no stream to read the drawing data from");
-}
-
-// Refuses to read a record that the stream cannot hold completely, so that
-// nothing is changed by a truncated stream.
-void RequireBytes(TStream& Stream, std::int64_t Bytes, const char* What) {
-  if (Bytes > Stream.Remaining())
-    throw EReadError("Stream read error: " + std::string(What) + " needs " + std::to_string(Bytes) +
-                     " bytes, but the stream holds only " + std::to_string(Stream.Remaining()));
-}
-
 
 // Keeps the canvas's window origin at a given point for a scope and puts the
 // previous origin back on every path. Objects draw from their minimum corner
@@ -91,55 +76,6 @@ private:
 };
 
 std::int16_t Wrap16(std::int64_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
-
-// One record of the paste identity table.
-struct TPasteRecord {
-  std::int16_t ClassNr;
-  std::uint16_t StoredID;
-  std::uint16_t NewID;
-};
-
-bool FindPasteRecord(std::int16_t ClassNr, std::uint16_t StoredID, TPasteRecord& Found) {
-  if (!PasteTable || PasteTable->RecSize() < 6) return false;
-  for (std::int32_t i = 0; i < PasteTable->Count(); ++i) {
-    const auto* rec = static_cast<const std::uint8_t*>(PasteTable->Get(i));
-    TPasteRecord r{static_cast<std::int16_t>(rec[0] | (rec[1] << 8)),
-                   static_cast<std::uint16_t>(rec[2] | (rec[3] << 8)),
-                   static_cast<std::uint16_t>(rec[4] | (rec[5] << 8))};
-    if (r.ClassNr == ClassNr && r.StoredID == StoredID) {
-      Found = r;
-      return true;
-    }
-  }
-  return false;
-}
-
-void AddPasteRecord(std::int16_t ClassNr, std::uint16_t StoredID, std::uint16_t NewID) {
-  if (!PasteTable) return;
-  std::vector<std::uint8_t> rec(std::max<std::size_t>(PasteTable->RecSize(), 6), 0);
-  const auto c = static_cast<std::uint16_t>(ClassNr);
-  rec[0] = static_cast<std::uint8_t>(c);
-  rec[1] = static_cast<std::uint8_t>(c >> 8);
-  rec[2] = static_cast<std::uint8_t>(StoredID);
-  rec[3] = static_cast<std::uint8_t>(StoredID >> 8);
-  rec[4] = static_cast<std::uint8_t>(NewID);
-  rec[5] = static_cast<std::uint8_t>(NewID >> 8);
-  PasteTable->Add(rec.data());
-}
-
-bool IsNilLink(const TContype& Con) { return Con.ConType == 0 && Con.ConID == 0; }
-
-// Little-endian field access in a fixed record.
-void Put32(std::uint8_t* At, std::uint32_t V) {
-  for (int i = 0; i < 4; ++i) At[i] = static_cast<std::uint8_t>(V >> (8 * i));
-}
-std::uint32_t Get32(const std::uint8_t* At) {
-  return At[0] | (At[1] << 8) | (At[2] << 16) | (static_cast<std::uint32_t>(At[3]) << 24);
-}
-
-String ReadRecordString(TStream& Stream, bool Ansi) {
-  return Ansi ? LoadStringAnsi(Stream) : LoadString_w(Stream);
-}
 
 }  // namespace
 
@@ -721,12 +657,9 @@ void TvxObject::Persist(TStream* Stream, TPstMode Mode) {
     std::array<std::uint8_t, 22> record{};
     const auto classNr = static_cast<std::uint16_t>(ClassNr());
     const std::uint16_t state = StoredStateWord(State);
-    record[0] = static_cast<std::uint8_t>(classNr);
-    record[1] = static_cast<std::uint8_t>(classNr >> 8);
-    record[2] = static_cast<std::uint8_t>(ObjID);
-    record[3] = static_cast<std::uint8_t>(ObjID >> 8);
-    record[4] = static_cast<std::uint8_t>(state);
-    record[5] = static_cast<std::uint8_t>(state >> 8);
+    vx::plat::StoreLE<std::uint16_t>(&record[0], classNr);
+    vx::plat::StoreLE<std::uint16_t>(&record[2], ObjID);
+    vx::plat::StoreLE<std::uint16_t>(&record[4], state);
     const TPosImage pos = image.ToBytes(layout);
     std::copy(pos.begin(), pos.end(), record.begin() + 6);
     s.WriteBuffer(record.data(), static_cast<std::int64_t>(record.size()));
@@ -752,7 +685,7 @@ void TvxObject::Persist(TStream* Stream, TPstMode Mode) {
     if (load)
       ObjID = storedID;
     else
-      AddPasteRecord(ClassNr(), storedID, ObjID);  // the object keeps its fresh number
+      persist::AddPasteRecord({ClassNr(), storedID, ObjID});  // the object keeps its fresh number
     State = state;
     Pos = TPos::FromBytes(pos);
     if (IsLinked()) State.Include(isConnect);
@@ -777,239 +710,19 @@ void TvxObject::MakeFreeAtOffset() {
   State.Exclude(isConnect);
 }
 
-// ---------------------------------------------------------------------------
-// Persistence primitives
-
-void TvxObject::RegisterData(TStream* Stream, void* Data, std::int32_t Size, TPstMode Mode) {
-  if (Size <= 0) return;
-  if (IsWriteMode(Mode)) {
-    RequireStream(Stream, Mode).WriteBuffer(Data, Size);
-  } else if (IsReadMode(Mode)) {
-    TStream& s = RequireStream(Stream, Mode);
-    RequireBytes(s, Size, "a data block");
-    s.ReadBuffer(Data, Size);
-  }
-}
-
-void TvxObject::RegisterString(TStream* Stream, String& S, TPstMode Mode) {
-  if (IsWriteMode(Mode)) {
-    SaveString(RequireStream(Stream, Mode), S);
-  } else if (IsReadMode(Mode)) {
-    const bool ansi = Mode == pstLoad && bdsFileVersionBefore(UnicodeHostVersion);
-    S = ReadRecordString(RequireStream(Stream, Mode), ansi);
-  }
-}
-
-void TvxObject::RegisterPChar(TStream* Stream, char16_t*& P, TPstMode Mode) {
-  if (IsWriteMode(Mode)) {
-    TStream& s = RequireStream(Stream, Mode);
-    const std::int32_t n = P ? static_cast<std::int32_t>(std::char_traits<char16_t>::length(P)) : 0;
-    s.WriteValue<std::int32_t>(n);
-    // An empty text is written like none: a reader of a zero count reads no
-    // characters, so a lone terminator would be left in the stream.
-    if (n > 0) s.WriteBuffer(P, (static_cast<std::int64_t>(n) + 1) * 2);
-    return;
-  }
-  if (!IsReadMode(Mode)) return;
-  TStream& s = RequireStream(Stream, Mode);
-  const std::int32_t n = s.ReadValue<std::int32_t>();
-  if (n < 1) return;
-  const bool ansi = bdsFileVersionBefore(UnicodeHostVersion);
-  const std::int64_t units = static_cast<std::int64_t>(n) + 1;
-  RequireBytes(s, ansi ? units : units * 2, "a text");
-  std::unique_ptr<char16_t[]> block(new char16_t[static_cast<std::size_t>(units)]);
-  if (ansi) {
-    StreamReadAnsiString(s, block.get(), n);
-  } else {
-    s.ReadBuffer(block.get(), units * 2);
-    block[static_cast<std::size_t>(n)] = 0;  // whatever the stored terminator was
-  }
-  delete[] P;
-  P = block.release();
-}
-
-void TvxObject::RegisterFont(TStream* Stream, vx::plat::TFont& F, TPstMode Mode) {
-  if (IsWriteMode(Mode)) {
-    TStream& s = RequireStream(Stream, Mode);
-    std::array<std::uint8_t, 16> rec{};
-    Put32(&rec[0], static_cast<std::uint32_t>(F.GetColor()));
-    Put32(&rec[4], static_cast<std::uint32_t>(F.GetHeight()));
-    rec[8] = static_cast<std::uint8_t>(F.GetPitch());
-    rec[9] = static_cast<std::uint8_t>(F.GetStyle().Bits());
-    rec[10] = F.GetCharset();
-    s.WriteBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
-    SaveString(s, F.GetName());
-    return;
-  }
-  if (!IsReadMode(Mode)) return;
-  TStream& s = RequireStream(Stream, Mode);
-  RequireBytes(s, 16, "a font record");
-  std::array<std::uint8_t, 16> rec{};
-  s.ReadBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
-  if (rec[8] > vx::plat::fpFixed)
-    throw EReadError("Invalid drawing data: font pitch " + std::to_string(rec[8]) + " is not 0, 1 or 2");
-  const String name = ReadRecordString(s, bdsFileVersionBefore(UnicodeHostVersion));
-  F.SetName(name);
-  F.SetCharset(rec[10]);
-  F.SetColor(static_cast<vx::plat::TColor>(Get32(&rec[0])));
-  F.SetHeight(static_cast<std::int32_t>(Get32(&rec[4])));
-  F.SetPitch(static_cast<vx::plat::TFontPitch>(rec[8]));
-  F.SetStyle(vx::plat::TFontStyles::FromBits(rec[9]));
-}
-
-void TvxObject::RegisterPen(TStream* Stream, vx::plat::TPen& P, TPstMode Mode) {
-  if (IsWriteMode(Mode)) {
-    std::array<std::uint8_t, 12> rec{};
-    Put32(&rec[0], static_cast<std::uint32_t>(P.GetColor()));
-    rec[4] = static_cast<std::uint8_t>(P.GetMode());
-    rec[5] = static_cast<std::uint8_t>(P.GetStyle());
-    Put32(&rec[8], static_cast<std::uint32_t>(P.GetWidth()));
-    RequireStream(Stream, Mode).WriteBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
-    return;
-  }
-  if (!IsReadMode(Mode)) return;
-  TStream& s = RequireStream(Stream, Mode);
-  RequireBytes(s, 12, "a pen record");
-  std::array<std::uint8_t, 12> rec{};
-  s.ReadBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
-  if (rec[4] > vx::plat::pmNotXor)
-    throw EReadError("Invalid drawing data: pen mode " + std::to_string(rec[4]) + " is not 0 to 15");
-  if (rec[5] > vx::plat::psAlternate)
-    throw EReadError("Invalid drawing data: pen style " + std::to_string(rec[5]) + " is not 0 to 8");
-  P.SetColor(static_cast<vx::plat::TColor>(Get32(&rec[0])));
-  P.SetMode(static_cast<vx::plat::TPenMode>(rec[4]));
-  P.SetStyle(static_cast<vx::plat::TPenStyle>(rec[5]));
-  P.SetWidth(static_cast<std::int32_t>(Get32(&rec[8])));
-}
-
-void TvxObject::RegisterBrush(TStream* Stream, vx::plat::TBrush& B, TPstMode Mode) {
-  if (IsWriteMode(Mode)) {
-    std::array<std::uint8_t, 8> rec{};
-    Put32(&rec[0], static_cast<std::uint32_t>(B.GetColor()));
-    rec[4] = static_cast<std::uint8_t>(B.GetStyle());
-    RequireStream(Stream, Mode).WriteBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
-    return;
-  }
-  if (!IsReadMode(Mode)) return;
-  TStream& s = RequireStream(Stream, Mode);
-  RequireBytes(s, 8, "a brush record");
-  std::array<std::uint8_t, 8> rec{};
-  s.ReadBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
-  if (rec[4] > vx::plat::bsDiagCross)
-    throw EReadError("Invalid drawing data: brush style " + std::to_string(rec[4]) + " is not 0 to 7");
-  B.SetColor(static_cast<vx::plat::TColor>(Get32(&rec[0])));
-  B.SetStyle(static_cast<vx::plat::TBrushStyle>(rec[4]));
-}
-
-namespace {
-
-enum TPictureKind : std::uint16_t { pkBitmap = 1, pkIcon = 2, pkMetafile = 3 };
-
-TPictureKind KindOf(const vx::plat::TGraphic& G) {
-  if (G.Is<vx::plat::TMetafile>()) return pkMetafile;
-  if (G.Is<vx::plat::TIcon>()) return pkIcon;
-  return pkBitmap;
-}
-
-void WritePicture(TStream& s, vx::plat::TPicture& Pic) {
-  vx::plat::TGraphic* graphic = Pic.GetGraphic();
-  if (!graphic || graphic->GetEmpty())
-    throw vx::plat::EInvalidGraphic("Cannot save an empty picture into a drawing");
-  const TPictureKind kind = KindOf(*graphic);
-  s.WriteValue<std::uint16_t>(kind);
-  if (kind != pkMetafile) {
-    graphic->SaveToStream(s);
-    return;
-  }
-  // The length is known only once the image is written: patch it afterwards.
-  const std::int64_t lengthAt = s.GetPosition();
-  s.WriteValue<std::int32_t>(0);
-  graphic->SaveToStream(s);
-  const std::int64_t end = s.GetPosition();
-  const std::int64_t length = end - lengthAt - 4;
-  if (length > INT32_MAX) throw vx::plat::EWriteError("Stream write error: the metafile is too large for a drawing");
-  s.SetPosition(lengthAt);
-  s.WriteValue<std::int32_t>(static_cast<std::int32_t>(length));
-  s.SetPosition(end);
-}
-
-std::unique_ptr<vx::plat::TGraphic> ReadPictureGraphic(TStream& s, std::uint16_t kind) {
-  switch (kind) {
-    case pkBitmap: {
-      auto bitmap = std::make_unique<vx::plat::TBitmap>();
-      bitmap->LoadFromStream(s);
-      return bitmap;
-    }
-    case pkIcon: {
-      auto icon = std::make_unique<vx::plat::TIcon>();
-      icon->LoadFromStream(s);
-      return icon;
-    }
-    case pkMetafile: {
-      RequireBytes(s, 4, "a metafile length");
-      const std::int32_t length = s.ReadValue<std::int32_t>();
-      if (length < 0)
-        throw vx::plat::EInvalidGraphic("Invalid picture in drawing: negative metafile length " +
-                                        std::to_string(length));
-      RequireBytes(s, length, "a metafile picture");
-      vx::plat::TMemoryStream buffer;
-      buffer.SetSize(length);
-      if (length > 0) s.ReadBuffer(buffer.Memory(), length);
-      buffer.SetPosition(0);
-      auto metafile = std::make_unique<vx::plat::TMetafile>();
-      metafile->LoadFromStream(buffer);
-      return metafile;
-    }
-    default:
-      throw vx::plat::EInvalidGraphic("Invalid picture in drawing: unknown picture kind " + std::to_string(kind) +
-                                      " (1 bitmap, 2 icon, 3 metafile)");
-  }
-}
-
-}  // namespace
-
-void TvxObject::RegisterPicture(TStream* Stream, vx::plat::TPicture& Pic, TPstMode Mode) {
-  if (IsWriteMode(Mode)) {
-    WritePicture(RequireStream(Stream, Mode), Pic);
-    return;
-  }
-  if (!IsReadMode(Mode)) return;
-  TStream& s = RequireStream(Stream, Mode);
-  RequireBytes(s, 2, "a picture record");
-  const auto kind = s.ReadValue<std::uint16_t>();
-  // The picture changes only once the whole image has been read.
-  std::unique_ptr<vx::plat::TGraphic> graphic = ReadPictureGraphic(s, kind);
-  Pic.SetGraphic(graphic.get());
-}
-
 void TvxObject::RegisterLink(TStream* Stream, TPos& Link, TPstMode Mode) {
   if (IsWriteMode(Mode)) {
-    std::array<std::uint8_t, 8> rec{};
-    if (TvxObject* target = Link.ConObj) {
-      const auto classNr = static_cast<std::uint16_t>(target->ClassNr());
-      const std::uint16_t id = target->GetObjID();
-      rec[0] = static_cast<std::uint8_t>(classNr);
-      rec[1] = static_cast<std::uint8_t>(classNr >> 8);
-      rec[2] = static_cast<std::uint8_t>(id);
-      rec[3] = static_cast<std::uint8_t>(id >> 8);
-    }
-    RequireStream(Stream, Mode).WriteBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+    TvxObject* target = Link.ConObj;
+    const TContype identity = target ? TContype{target->ClassNr(), target->GetObjID(), 0} : TContype{};
+    persist::WriteLinkRecord(RequireStream(Stream, Mode), target ? &identity : nullptr);
     return;
   }
 
   if (IsReadMode(Mode)) {
-    TStream& s = RequireStream(Stream, Mode);
-    RequireBytes(s, 8, "a link record");
-    std::array<std::uint8_t, 8> rec{};
-    s.ReadBuffer(rec.data(), static_cast<std::int64_t>(rec.size()));
+    const TContype stored = persist::ReadLinkRecord(RequireStream(Stream, Mode));
     Link.ConObj = nullptr;
-    Link.Con = TContype{static_cast<std::int16_t>(rec[0] | (rec[1] << 8)),
-                        static_cast<std::uint16_t>(rec[2] | (rec[3] << 8)),
-                        static_cast<std::int32_t>(Get32(&rec[4]))};
-    if (IsNilLink(Link.Con))
-      Link.Con = TContype{};
-    else
-      State.Include(isConnect);
+    Link.Con = persist::IsNilLink(stored) ? TContype{} : stored;
+    if (!persist::IsNilLink(stored)) State.Include(isConnect);
     return;
   }
 
@@ -1018,7 +731,7 @@ void TvxObject::RegisterLink(TStream* Stream, TPos& Link, TPstMode Mode) {
     State.Exclude(isConnect);
     return;
   }
-  if (IsNilLink(Link.Con)) {
+  if (persist::IsNilLink(Link.Con)) {
     State.Exclude(isConnect);
     return;
   }
@@ -1027,8 +740,8 @@ void TvxObject::RegisterLink(TStream* Stream, TPos& Link, TPstMode Mode) {
     Link.ConObj = dm ? dm->FindObject(Link.Con) : nullptr;
     State.Exclude(isConnect);
   } else if (Mode == pstConnectCopy) {
-    TPasteRecord rec{};
-    if (FindPasteRecord(Link.Con.ConType, Link.Con.ConID, rec)) {
+    persist::TPasteRecord rec{};
+    if (persist::FindPasteRecord(Link.Con.ConType, Link.Con.ConID, rec)) {
       Link.Con.ConID = rec.NewID;
       Link.ConObj = dm ? dm->FindObject(Link.Con) : nullptr;
       State.Exclude(isConnect);

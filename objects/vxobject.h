@@ -34,6 +34,7 @@
 #include "platform/core/stream.h"
 #include "platform/core/unicode.h"
 #include "platform/gdi/gdi.h"
+#include "store/persistence.h"
 
 namespace vx::plat {
 class TFont;
@@ -245,26 +246,29 @@ public:
   // (RelX, RelY) and clears isSlave, isP1Slave and isConnect.
   void MakeFreeAtOffset();
 
-  // The persistence primitives every object class uses in its Persist. Write
-  // modes (pstSave, pstCopy) write, read modes (pstLoad, pstPaste) read, the
-  // connect modes only act in RegisterLink and RegisterObject. The byte
-  // layouts are those of drawing files and must not change. A read that
-  // finds too few bytes raises EReadError before it changes anything (counts
-  // are checked against the bytes left before allocating); an out-of-range
-  // pen, brush or font ordinal raises EReadError; a picture of an unknown
-  // kind or with a damaged image raises EInvalidGraphic and leaves the
-  // picture as it was. Writing an empty picture raises EInvalidGraphic.
-  static void RegisterData(vx::plat::TStream* Stream, void* Data, std::int32_t Size, TPstMode Mode);
-  static void RegisterString(vx::plat::TStream* Stream, vx::plat::String& S, TPstMode Mode);
-  // A zero-terminated UTF-16 string in its own heap block (new char16_t[]); a
-  // read replaces P with a new block and releases the old one; a stored count
-  // below 1 leaves P as it is. An empty text is written like nullptr (a count
-  // of 0 and nothing else), so readers stay in step with the stream.
-  static void RegisterPChar(vx::plat::TStream* Stream, char16_t*& P, TPstMode Mode);
-  static void RegisterFont(vx::plat::TStream* Stream, vx::plat::TFont& F, TPstMode Mode);
-  static void RegisterPen(vx::plat::TStream* Stream, vx::plat::TPen& P, TPstMode Mode);
-  static void RegisterBrush(vx::plat::TStream* Stream, vx::plat::TBrush& B, TPstMode Mode);
-  static void RegisterPicture(vx::plat::TStream* Stream, vx::plat::TPicture& Pic, TPstMode Mode);
+  // The persistence primitives every object class uses in its Persist
+  // (store/persistence.h tells their layouts and errors).
+  static void RegisterData(vx::plat::TStream* Stream, void* Data, std::int32_t Size, TPstMode Mode) {
+    persist::RegisterData(Stream, Data, Size, Mode);
+  }
+  static void RegisterString(vx::plat::TStream* Stream, vx::plat::String& S, TPstMode Mode) {
+    persist::RegisterString(Stream, S, Mode);
+  }
+  static void RegisterPChar(vx::plat::TStream* Stream, char16_t*& P, TPstMode Mode) {
+    persist::RegisterPChar(Stream, P, Mode);
+  }
+  static void RegisterFont(vx::plat::TStream* Stream, vx::plat::TFont& F, TPstMode Mode) {
+    persist::RegisterFont(Stream, F, Mode);
+  }
+  static void RegisterPen(vx::plat::TStream* Stream, vx::plat::TPen& P, TPstMode Mode) {
+    persist::RegisterPen(Stream, P, Mode);
+  }
+  static void RegisterBrush(vx::plat::TStream* Stream, vx::plat::TBrush& B, TPstMode Mode) {
+    persist::RegisterBrush(Stream, B, Mode);
+  }
+  static void RegisterPicture(vx::plat::TStream* Stream, vx::plat::TPicture& Pic, TPstMode Mode) {
+    persist::RegisterPicture(Stream, Pic, Mode);
+  }
   // A link to another object (Link.ConObj): 8 bytes in files; read modes
   // leave the stored (creator number, object number) in Link.Con and set
   // isConnect on this object; the connect modes turn it into a reference
