@@ -389,6 +389,21 @@ TEST_F(UndoTest, ThreeStepsUndoTheLastThreeOfSixMoves) {
   EXPECT_EQ(Positions(), std::vector<TCoordPnt>{(TCoordPnt{60, 0})});
 }
 
+TEST_F(UndoTest, UndoingAMoveOfAMasterBringsItsSlaveAlongAndKeepsTheLink) {
+  TTestObj* master = Make(Creators[0], 10, 20);
+  TTestObj* slave = MakeSlave(Creators[1], master, 5, 7);
+  MoveObject(master, TCoordPnt{100, 50});
+  ASSERT_EQ(slave->GetPos(), (TCoordPnt{115, 77}));
+  EXPECT_EQ(Store->Undo(), 0);
+  EXPECT_EQ(master->GetPos(), (TCoordPnt{10, 20}));
+  EXPECT_EQ(slave->GetPos(), (TCoordPnt{15, 27}));
+  EXPECT_EQ(slave->GetMaster(), master);
+  EXPECT_EQ(Store->Redo(), 0);
+  ASSERT_EQ(Objects().size(), 2u);
+  EXPECT_EQ(Objects()[1]->GetMaster(), Objects()[0]) << "the redone slave hangs on the redone master";
+  EXPECT_EQ(Objects()[1]->GetPos(), (TCoordPnt{115, 77}));
+}
+
 TEST_F(UndoTest, UndoingADeletionBringsTheObjectsBack) {
   Make(Creators[0], 10, 20);
   TTestObj* b = Make(Creators[1], 50, 60, 7, 8);
