@@ -198,10 +198,10 @@ void TLayerModule::ReleaseObjectsOf(TvxLayer* Layer) {
       grew = true;
     });
   }
-  for (TvxObject* obj : followers) {
-    obj->Invalidate();
-    Erase(obj);
-  }
+  // Slaves read their position through their master: all are repainted
+  // before any goes.
+  for (TvxObject* obj : followers) obj->Invalidate();
+  for (TvxObject* obj : followers) Erase(obj);
   if (!followers.empty()) InitLimits();
   for (std::int32_t i = 0; i < Layer->Count(); ++i) {
     TvxObject* obj = Layer->GetItems(i);
