@@ -27,27 +27,26 @@ enum class TSectionMap : std::uint8_t {
 };
 
 // Builds the active map from the creator map section of the drawing in
-// Stream. A drawing embedded in a host's stream has no section right before
-// its data, so a map that does not end at DataStart is not this drawing's.
-// FileHeader keeps the loaded drawing's header unless the map is taken.
+// Stream, which is read from position 0 as in a file. A host may embed the
+// store data elsewhere in its stream, so the data are read again from
+// DataStart, under the header the load was started with, whatever the
+// section's position and header were.
 TSectionMap MapFromCreatorSection(vx::plat::TComponent* Owner, TStream& Stream, std::int64_t DataStart) {
   const TvxFileHeader loadedHeader = FileHeader;
   std::unique_ptr<TMapper> map;
+  TSectionMap result = TSectionMap::NoSection;
   try {
     map = std::make_unique<TMapper>(Owner, &Stream);
+    if (map->Valid) result = TSectionMap::Active;
   } catch (const vx::plat::EAbort&) {
-    FileHeader = loadedHeader;
-    return TSectionMap::Refused;
+    result = TSectionMap::Refused;
   } catch (const vx::plat::Exception&) {
-    map.reset();  // a damaged section: as if there were none
+    // a damaged section: as if there were none
   }
-  if (!map || !map->Valid || Stream.GetPosition() != DataStart) {
-    FileHeader = loadedHeader;
-    Stream.SetPosition(DataStart);
-    return TSectionMap::NoSection;
-  }
-  Mapper = map.release();
-  return TSectionMap::Active;
+  FileHeader = loadedHeader;
+  Stream.SetPosition(DataStart);
+  if (result == TSectionMap::Active) Mapper = map.release();
+  return result;
 }
 
 // The host application's version as the draw box's App shows it.

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -637,6 +638,52 @@ TEST_F(MapperTest, ADrawingNamingALostCreatorLeavesTheStoreUnchanged) {
   EXPECT_EQ(Mapper, nullptr);
   EXPECT_TRUE(DialogScript().AskedMessages().empty());  // a silent abort
   EXPECT_FALSE(target.Store->State.Contains(dmLoading));
+}
+
+TEST_F(MapperTest, AnEmbeddedDrawingRetriesFromItsOwnPositionUnderTheCallersHeader) {
+  const fs::path path = SaveSourceDrawing();
+  const std::string file = FileBytes(path);
+  vx::plat::TMemoryStream data;
+  Store->SaveToStream(&data);
+  const std::string storeData(reinterpret_cast<const char*>(data.Bytes().data()), data.Bytes().size());
+  const std::string prefix = file.substr(0, file.size() - storeData.size());  // header and creator map
+  const std::string hostBytes = "HOSTDATA";
+
+  struct TCase {
+    const char* What;
+    std::string Before;  // what the host wrote before the store data
+    bool Loads;
+  };
+  const std::vector<TCase> cases = {
+      {"a drawing header and creator map at the start of the host's stream", prefix + hostBytes, true},
+      {"only host data before the store data", hostBytes, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    DialogScript().Reset();
+    DialogScript().QueueMessageAnswer(vx::plat::mrCancel);
+    const std::unique_ptr<TTargetForm> target(ReorderedForm());
+    target->MakeCurrentDrawing();
+    vx::plat::TMemoryStream stream;
+    const std::string bytes = c.Before + storeData + "TAIL";
+    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    stream.SetPosition(static_cast<std::int64_t>(c.Before.size()));
+    SetFileHeader();
+    FileHeader.AppVersion = 0x07070707;  // the header the host restored for its data
+    const TvxFileHeader hostHeader = FileHeader;
+
+    EXPECT_EQ(target->Store->LoadFromStream(&stream), c.Loads);
+    EXPECT_EQ(std::memcmp(&FileHeader, &hostHeader, sizeof hostHeader), 0);
+    EXPECT_EQ(Mapper, nullptr);
+    if (c.Loads) {
+      ExpectSourceDrawing(*target);
+      EXPECT_EQ(stream.Remaining(), 4);  // right after the store data
+      EXPECT_TRUE(DialogScript().AskedMessages().empty());
+    } else {
+      target->ExpectCurrentDrawing();
+      EXPECT_EQ(DialogScript().AskedMessages().size(), 1u);  // no creator map: the question
+    }
+  }
 }
 
 TEST_F(MapperTest, AnOldDrawingAsksForAMapFile) {
