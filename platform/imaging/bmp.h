@@ -45,8 +45,10 @@ enum class TRowOrder : std::uint8_t {
   roTopDown,   // first row first, negative height
 };
 
-// How pixels of a 32-bit BI_RGB bitmap are read: its fourth byte is alpha when
-// any pixel has a non-zero fourth byte below 255, else the picture is opaque.
+// How pixels of a 32-bit BI_RGB bitmap are read: the fourth byte is junk, and
+// the picture opaque, unless a header of 56 bytes or more fills in its alpha
+// mask (screenshots saved this way must not turn transparent). Bit fields with
+// an alpha mask always carry alpha.
 // Pixels of indexed bitmaps beyond the colour table are black.
 // Skipped pixels of run-length bitmaps take colour table entry 0.
 

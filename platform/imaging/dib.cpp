@@ -59,6 +59,13 @@ void ParseInfoHeader(const ByteReader& r, std::uint64_t offset, DibHeader& h) {
 
 bool IsOs2Header(std::uint32_t size) { return size == 16 || size == 64; }
 
+// A header of 56 bytes or more has a field for the alpha mask even without
+// bit-field compression; a writer that fills it in means the fourth byte.
+bool DeclaresAlpha(const ByteReader& r, std::uint64_t offset, const DibHeader& h) {
+  if (h.bitCount != 32 || h.compression != kBiRgb || IsOs2Header(h.headerSize) || h.headerSize < 56) return false;
+  return r.U32(offset + 52, "info header") != 0;
+}
+
 void ValidateCompression(const ByteReader& r, DibHeader& h) {
   const char* format = r.Format();
   if (IsOs2Header(h.headerSize) && h.compression > kBiRle4)
@@ -129,6 +136,7 @@ DibHeader ParseDibHeader(const ByteReader& r, std::uint64_t offset, TDibRows row
   h.tableOffset = offset + h.headerSize;
   ReadMasks(r, offset, h);
   LocateColourTable(h);
+  h.fourthByteIsAlpha = rows == TDibRows::drIconWithMask || DeclaresAlpha(r, offset, h);
   return h;
 }
 
@@ -213,7 +221,7 @@ void Decode24Row(const std::uint8_t* src, std::uint32_t* dst, std::int64_t width
 }
 
 // Pixels whose fourth byte may or may not be alpha: all zero means the file
-// did not use it (classic 32-bit bitmaps), all 255 means opaque.
+// did not use it (classic 32-bit icons), all 255 means opaque.
 void SettleAlpha(Image& image) {
   bool anyNonZero = false;
   bool anyBelowFull = false;
@@ -237,7 +245,10 @@ void DecodeUncompressed(const DibHeader& h, const std::vector<std::uint32_t>& pa
   std::uint64_t stride = DibRowBytes(static_cast<std::uint64_t>(h.width), h.bitCount);
   auto lut = MakeLookup(palette);
   std::array<Channel, 4> channels{Channel(h.masks[0]), Channel(h.masks[1]), Channel(h.masks[2]), Channel(h.masks[3])};
+  // Without masks the pixel is B, G, R and a fourth byte; in a bitmap that
+  // declares no alpha the fourth byte is whatever the writer left there.
   bool rawAlpha = h.bitCount == 32 && !h.hasMasks;
+  bool opaqueFourthByte = rawAlpha && !h.fourthByteIsAlpha;
   for (std::int64_t row = 0; row < h.height; ++row) {
     const std::uint8_t* src = bits.data() + static_cast<std::uint64_t>(row) * stride;
     std::uint32_t* dst = image.Row(static_cast<std::int32_t>(DestRow(h, row)));
@@ -250,7 +261,12 @@ void DecodeUncompressed(const DibHeader& h, const std::vector<std::uint32_t>& pa
     else
       DecodeBitfieldRow(src, dst, h.width, h.bitCount, channels);
   }
-  if (rawAlpha || h.masks[3] != 0) SettleAlpha(image);
+  if (opaqueFourthByte) {
+    for (auto& p : image.Pixels) p |= 0xFF000000u;
+    image.Alpha = TAlphaMode::amIgnored;
+  } else if (rawAlpha || h.masks[3] != 0) {
+    SettleAlpha(image);
+  }
 }
 
 // Run-length data: pairs (count, value) repeat a value; (0, 0) ends a row,

@@ -41,6 +41,9 @@ struct DibHeader {
   std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha (alpha 0 = none)
   bool hasMasks = false;                 // masks came from the file
   bool coreTable = false;                // colour table entries are 3 bytes (old OS/2 header)
+  // Whether the fourth byte of an uncompressed 32-bit pixel is alpha: in icon
+  // images it is, in bitmaps only when the header says so with an alpha mask.
+  bool fourthByteIsAlpha = false;
   // Offset of the colour table (just after the header and any separate masks).
   std::uint64_t tableOffset = 0;
   // Number of colour table entries the file holds and their end offset.

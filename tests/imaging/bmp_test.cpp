@@ -129,8 +129,25 @@ std::vector<CraftedCase> CraftedCases() {
   cases.push_back({"32 bits with an unused fourth byte are opaque",
                    {.width = 2, .height = 1, .bitCount = 32, .bits = {0, 0, 255, 0, 255, 0, 0, 0}},
                    {kRed, kBlue}});
-  cases.push_back({"32 bits with varying fourth bytes carry alpha",
-                   {.width = 2, .height = 1, .bitCount = 32, .bits = {0, 0, 255, 128, 255, 0, 0, 255}},
+  // Screenshot writers leave junk in the fourth byte; without a mask it is not alpha.
+  cases.push_back({"32 bits without a mask: a varying fourth byte is not alpha",
+                   {.width = 3, .height = 1, .bitCount = 32, .bits = {0, 0, 255, 128, 255, 0, 0, 255, 0, 255, 0, 7}},
+                   {kRed, kBlue, kGreen}});
+  cases.push_back({"32 bits without a mask in a version-5 header without an alpha mask",
+                   {.headerSize = 124,
+                    .width = 2,
+                    .height = 1,
+                    .bitCount = 32,
+                    .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+                    .bits = {0, 0, 255, 1, 255, 0, 0, 0}},
+                   {kRed, kBlue}});
+  cases.push_back({"32 bits without bit fields in a version-5 header that fills in its alpha mask",
+                   {.headerSize = 124,
+                    .width = 2,
+                    .height = 1,
+                    .bitCount = 32,
+                    .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                    .bits = {0, 0, 255, 128, 255, 0, 0, 255}},
                    {0x80FF0000u, kBlue},
                    TAlphaMode::amStraight});
   cases.push_back({"version-5 header with an alpha mask",
