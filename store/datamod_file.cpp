@@ -195,8 +195,14 @@ void TvxDataMod::SaveToFile(const String& FileName) {
 }
 
 bool TvxDataMod::LoadFromFile(const String& FileName) {
-  std::unique_ptr<vx::plat::TFileStream> file = OpenDrawingFile(FileName);
-  if (!file) return false;
+  // The whole file is read at once: the drawing is held in memory anyway,
+  // and the readers' checks of the bytes left cost nothing on memory.
+  auto file = std::make_unique<vx::plat::TMemoryStream>();
+  {
+    std::unique_ptr<vx::plat::TFileStream> disk = OpenDrawingFile(FileName);
+    if (!disk) return false;
+    file->LoadFromStream(*disk);
+  }
   struct ProgressEnd {
     ~ProgressEnd() { InfoMessage(icClear, 0); }
   } const clearProgress;
