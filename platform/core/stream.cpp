@@ -173,16 +173,27 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
 
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
   if (count <= 0) return 0;
+  FWritten = true;
   return static_cast<std::int32_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), FFile));
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  // Asking for the position only: no seek, so the buffer stays.
+  if (origin == TSeekOrigin::soCurrent && offset == 0) return static_cast<std::int64_t>(ftello(FFile));
   int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
   if (fseeko(FFile, static_cast<off_t>(offset), whence) != 0) {
     // Seeking before the start stays at the start, as on a memory stream.
     fseeko(FFile, 0, SEEK_SET);
   }
   return static_cast<std::int64_t>(ftello(FFile));
+}
+
+std::int64_t TFileStream::GetSize() {
+  if (FWritten) std::fflush(FFile);
+  FWritten = false;
+  struct stat st {};
+  if (fstat(fileno(FFile), &st) != 0) return TStream::GetSize();
+  return static_cast<std::int64_t>(st.st_size);
 }
 
 void TFileStream::SetSize(std::int64_t newSize) {

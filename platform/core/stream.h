@@ -97,11 +97,16 @@ public:
   std::int32_t Write(const void* buffer, std::int32_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   void SetSize(std::int64_t newSize) override;
+  // From the file's status, without moving: readers ask for the bytes left
+  // before every record, which must not cost a seek (a seek drops the
+  // buffered data).
+  std::int64_t GetSize() override;
   const std::string& FileName() const { return FFileName; }
 
 private:
   std::string FFileName;
   std::FILE* FFile = nullptr;
+  bool FWritten = false;  // data may wait in the buffer
 };
 
 // Writes a file so that the previous one is never destroyed by a failed save:
