@@ -29,6 +29,7 @@
 #include "platform/imaging/image.h"
 #include "store/datamodule.h"
 #include "store/file_header.h"
+#include "store/layer_module.h"
 #include "tests/tools/creator_form.h"
 #include "tools/generator.h"
 #include "tools/linedepends.h"
@@ -159,9 +160,22 @@ protected:
     return FMetafile.get();
   }
 
+  // Every object of the box's store, hidden layers included.
+  std::vector<TvxObject*> EveryObject() const {
+    std::vector<TvxObject*> all;
+    TvxDataMod& store = *Box->DataModule();
+    store.State.Include(dmNeedAll);
+    store.FirstObjectWith(
+        [&all](TvxObject* Obj, void*) {
+          all.push_back(Obj);
+          return false;
+        },
+        nullptr);
+    return all;
+  }
   std::map<const vx::plat::TComponent*, int> ObjectsPerCreator() const {
     std::map<const vx::plat::TComponent*, int> counts;
-    for (std::int32_t i = 0; i < Store->GetCount(); ++i) ++counts[Store->ObjectAt(i, 0)->Tool()];
+    for (const TvxObject* obj : EveryObject()) ++counts[obj->Tool()];
     return counts;
   }
   std::vector<TLineObj*> Lines() const {
@@ -237,6 +251,44 @@ TEST_F(DrawingFileTest, SaveLoadSaveOfEveryKindOfObjectGivesIdenticalBytes) {
   room->SelectComplete(smSelect);
   Box->MoveObjects(TCoordPnt{7, 9});
   EXPECT_EQ(connector->GetPos(), room->GetPos());
+}
+
+TEST_F(DrawingFileTest, ALayeredDrawingWithAHiddenLayerRoundTripsToIdenticalBytes) {
+  auto* layers = new TLayerModule(Form.get());
+  layers->SetName(u"Layers");
+  layers->SetDrawForm(Box);
+  Box->SetDataModule(layers);
+  BuildCreators();
+  layers->AddLayer(u"Furniture", 10);
+  layers->AddLayer(u"Hidden", 10);
+  BuildDrawing();
+  // A table on the second layer and a lamp on the hidden third layer that
+  // hangs on it; then the third layer is hidden.
+  layers->SetActiveLayer(2);
+  TvxObject* table = Tables->SetNewObj(TCoordPnt{320, 220});
+  layers->SetActiveLayer(3);
+  Lamps->CreateSlaveAt(table, 4, 4);
+  layers->LayerByNumber(3)->SetVisible(false);
+  const std::map<const vx::plat::TComponent*, int> before = ObjectsPerCreator();
+
+  const fs::path first = Dir / "first.vxd";
+  const fs::path second = Dir / "second.vxd";
+  layers->SaveToFile(U16(first));
+  ASSERT_TRUE(layers->LoadFromFile(U16(first)));
+  layers->SaveToFile(U16(second));
+  EXPECT_EQ(ReadFile(first), ReadFile(second));
+
+  ASSERT_EQ(layers->LayerCount(), 3);
+  EXPECT_EQ(layers->LayerByNumber(2)->GetName(), u"Furniture");
+  EXPECT_EQ(layers->LayerByNumber(3)->GetName(), u"Hidden");
+  std::map<const vx::plat::TComponent*, int> expected = before;
+  expected.erase(Scratch);
+  EXPECT_EQ(ObjectsPerCreator(), expected);
+  // The lamp on the third layer found its master on the second.
+  const TvxObject* lamp = layers->ObjectAt(0, 3);
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_NE(lamp->GetMaster(), nullptr);
+  EXPECT_EQ(lamp->GetMaster(), layers->ObjectAt(0, 2));
 }
 
 TEST_F(DrawingFileTest, AFailedSaveLeavesThePreviousFileAndNoTemporaryFile) {
