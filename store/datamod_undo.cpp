@@ -88,6 +88,22 @@ bool RestoreMove(TvxDataMod& Store, TStream& Mem) {
   return true;
 }
 
+// A snapshot holds store data only. It is loaded inside the frame of a
+// drawing file that carries this form's own creator map, so that the second
+// attempt of a failed load maps every creator to itself and ends silently,
+// instead of reading the backup as a creator map or asking the user for a
+// map file.
+bool LoadSnapshot(TvxDataMod& Store, TUndoStream& Mem) {
+  vx::plat::TMemoryStream framed;
+  SetFileHeader();
+  framed.WriteValue(FileHeader);
+  Store.SaveCreatorMap(&framed);
+  const std::int64_t dataStart = framed.GetPosition();
+  if (Mem.GetSize() > 0) framed.WriteBuffer(Mem.Memory(), Mem.GetSize());
+  framed.SetPosition(dataStart);
+  return Store.LoadFromStream(&framed);
+}
+
 // Restores the drawing from Mem by its mode. False when it could not be
 // restored: the drawing is then exactly as it was.
 bool RestoreBackup(TvxDataMod& Store, TUndoStream& Mem) {
@@ -100,9 +116,9 @@ bool RestoreBackup(TvxDataMod& Store, TUndoStream& Mem) {
     case bkUndo:
     case bkPaste:
       Store.Invalidate();  // the present drawing's area
-      return Store.LoadFromStream(&Mem);
+      return LoadSnapshot(Store, Mem);
     case bkDelete:
-      return Store.LoadFromStream(&Mem);
+      return LoadSnapshot(Store, Mem);
     case bkEmpty:
       return true;
   }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/controls/dialog_script.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/unicode.h"
 #include "store/undo_manager.h"
@@ -501,6 +502,7 @@ TEST_F(UndoTest, AFailedRestoreKeepsTheDrawingThePositionAndTheRedoSnapshot) {
   TTestObj* obj = Make(Creators[0], 10, 20);
   MoveObject(obj, TCoordPnt{30, 5});
   Ring()->Items(1)->SetSize(3);  // the creation snapshot is damaged
+  vx::plat::DialogScript().Reset();
   ASSERT_EQ(Store->Undo(), 1);
   ASSERT_EQ(obj->GetPos(), (TCoordPnt{10, 20}));
 
@@ -509,9 +511,25 @@ TEST_F(UndoTest, AFailedRestoreKeepsTheDrawingThePositionAndTheRedoSnapshot) {
   EXPECT_EQ(obj->GetPos(), (TCoordPnt{10, 20}));
   EXPECT_EQ(Ring()->UndoPosition(), 1);
   EXPECT_EQ(Ring()->Items(0)->BackupMode(), bkUndo);
+  for (const auto& m : vx::plat::DialogScript().AskedMessages()) ADD_FAILURE() << "asked: " << vx::plat::StringToUtf8(m.Text);
 
   EXPECT_EQ(Store->Redo(), 0);
   EXPECT_EQ(Positions(), std::vector<TCoordPnt>{(TCoordPnt{40, 25})});
+}
+
+TEST_F(UndoTest, UndoToADrawingWhoseCreatorLeftTheFormChangesNothingAndAsksNothing) {
+  Make(Creators[0], 10, 20);
+  Make(Creators[2], 30, 40);
+  Store->Backup(bkCreate);
+  Make(Creators[0], 50, 60);
+  delete Creators[2];  // its objects go with it; the snapshot still holds one
+  Creators[2] = nullptr;
+  vx::plat::DialogScript().Reset();
+  EXPECT_EQ(Store->Undo(), 1);
+  EXPECT_EQ(Positions(), (std::vector<TCoordPnt>{{10, 20}, {50, 60}}));
+  EXPECT_EQ(Ring()->UndoPosition(), 0);
+  EXPECT_TRUE(vx::plat::DialogScript().AskedMessages().empty());
+  EXPECT_EQ(Store->Redo(), 0);
 }
 
 // A move backup of a and b at their places now, with what Damage does to it.
