@@ -138,7 +138,6 @@ constexpr DWORD MWT_RIGHTMULTIPLY = 3;
 constexpr DWORD MWT_SET = 4;
 
 // Extra ExtTextOut options found in files.
-constexpr UINT ETO_GLYPH_INDEX = 0x0010;
 constexpr UINT ETO_NO_RECT = 0x0100;      // EMR_SMALLTEXTOUT: no bounds follow
 constexpr UINT ETO_SMALL_CHARS = 0x0200;  // EMR_SMALLTEXTOUT: 8-bit characters
 constexpr UINT ETO_PDY = 0x2000;          // the advances come in (dx, dy) pairs

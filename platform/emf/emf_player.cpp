@@ -46,10 +46,12 @@ std::vector<POINT> Points16(const std::uint8_t* r, std::size_t offset, std::size
   return pts;
 }
 
-// An aligned copy of a BITMAPINFO (header and colour table).
+// An aligned copy of a BITMAPINFO (header and colour table); a colour table
+// shorter than the header announces is filled up with black.
 std::vector<std::uint32_t> CopyInfo(const std::uint8_t* r, std::uint32_t off, std::uint32_t size) {
-  std::vector<std::uint32_t> info((size + 3) / 4 + 1, 0);
-  std::memcpy(info.data(), r + off, size);
+  const std::vector<std::uint8_t> bytes = DibInfoFilledUp(r + off, size);
+  std::vector<std::uint32_t> info((bytes.size() + 3) / 4 + 1, 0);
+  std::memcpy(info.data(), bytes.data(), bytes.size());
   return info;
 }
 
@@ -160,17 +162,14 @@ Playback* Playback::Find(HDC dc, const HANDLETABLE* table) {
 }
 
 void Playback::Begin(const std::vector<std::uint8_t>& bytes, const RECT& dest) {
-  ENHMETAHEADER h;
-  std::memset(static_cast<void*>(&h), 0, sizeof h);
-  const std::uint32_t headerSize = U32(bytes.data(), 4);
-  std::memcpy(&h, bytes.data(), std::min<std::size_t>(headerSize, sizeof h));
+  const ENHMETAHEADER h = ReadEmfHeader(bytes.data());
   FHandles = std::max<std::uint32_t>(h.nHandles, 1);
   FOwnTable.assign(FHandles, nullptr);
   FTable = reinterpret_cast<HANDLETABLE*>(FOwnTable.data());
 
   // Frame -> reference-device pixels (micrometres when the header has them:
   // whole millimetres are too coarse to give pixels back exactly).
-  const bool haveMicrometres = headerSize >= kEmfHeaderExt2Size && h.szlMicrometers.cx > 0 && h.szlMicrometers.cy > 0;
+  const bool haveMicrometres = h.szlMicrometers.cx > 0 && h.szlMicrometers.cy > 0;
   auto pxPer01mm = [&](LONG pixels, LONG mm, LONG um) -> long double {
     if (pixels > 0 && haveMicrometres) return pixels / (um / 10.0L);
     if (pixels > 0 && mm > 0) return pixels / (mm * 100.0L);
@@ -729,6 +728,15 @@ bool Playback::PlayFigure(const std::uint8_t* r, std::size_t size, std::uint32_t
 // Text
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// An 8-bit code of a text record: an ANSI character, or a glyph number as it is.
+char16_t Narrow(std::uint8_t code, UINT options) {
+  return (options & ETO_GLYPH_INDEX) ? char16_t(code) : AnsiCharToUnicode(code);
+}
+
+}  // namespace
+
 bool Playback::PlayText(const std::uint8_t* r, std::size_t size, std::uint32_t type) {
   POINT ref{};
   UINT options = 0;
@@ -746,7 +754,7 @@ bool Playback::PlayText(const std::uint8_t* r, std::size_t size, std::uint32_t t
     }
     text.resize(t.cChars);
     for (std::uint32_t i = 0; i < t.cChars; ++i)
-      text[i] = (options & ETO_SMALL_CHARS) ? AnsiCharToUnicode(r[at + i]) : Load<char16_t>(r + at + 2 * i);
+      text[i] = (options & ETO_SMALL_CHARS) ? Narrow(r[at + i], options) : Load<char16_t>(r + at + 2 * i);
   } else {
     const auto t = Load<EMREXTTEXTOUTW>(r);
     const EMRTEXT& e = t.emrtext;
@@ -755,7 +763,7 @@ bool Playback::PlayText(const std::uint8_t* r, std::size_t size, std::uint32_t t
     rect = e.rcl;
     text.resize(e.nChars);
     for (std::uint32_t i = 0; i < e.nChars; ++i)
-      text[i] = type == EMR_EXTTEXTOUTA ? AnsiCharToUnicode(r[e.offString + i])
+      text[i] = type == EMR_EXTTEXTOUTA ? Narrow(r[e.offString + i], options)
                                         : Load<char16_t>(r + e.offString + 2 * std::size_t{i});
     if (e.offDx != 0 && e.nChars) {
       const std::size_t step = (options & ETO_PDY) ? 8 : 4;
@@ -764,9 +772,11 @@ bool Playback::PlayText(const std::uint8_t* r, std::size_t size, std::uint32_t t
     }
   }
   (void)size;
-  if (options & ETO_GLYPH_INDEX) return true;  // glyph numbers of a foreign font: nothing sensible to draw
-  const UINT drawOptions = options & (ETO_OPAQUE | ETO_CLIPPED);
-  return ExtTextOutW(FDc, ref.x, ref.y, drawOptions, drawOptions ? &rect : nullptr, text.data(),
+  // Glyph numbers are drawn with the face the selected font resolves to; when
+  // the writer's face is the same they are its letters.
+  const UINT drawOptions = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX);
+  const bool withRect = (options & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
+  return ExtTextOutW(FDc, ref.x, ref.y, drawOptions, withRect ? &rect : nullptr, text.data(),
                      static_cast<UINT>(text.size()), dx.empty() ? nullptr : dx.data()) != FALSE;
 }
 

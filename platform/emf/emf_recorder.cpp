@@ -363,7 +363,12 @@ RECT EmfRecorder::TextBounds(int x, int y, UINT options, const RECT* rect, const
   long double angle = 0;
   if (GetObject(GetCurrentObject(FDc, OBJ_FONT), sizeof font, &font) > 0)
     angle = font.lfEscapement / 10.0L * 3.14159265358979323846L / 180.0L;
-  // Escapement turns counter-clockwise as seen on the y-down device.
+  // Escapement turns counter-clockwise as seen on the y-down device, and
+  // clockwise under a mapping that mirrors one axis (as the device layer draws it).
+  SIZE we{1, 1}, ve{1, 1};
+  GetWindowExtEx(FDc, &we);
+  GetViewportExtEx(FDc, &ve);
+  if (((we.cx < 0) != (ve.cx < 0)) != ((we.cy < 0) != (ve.cy < 0))) angle = -angle;
   const long double c = std::cos(angle), s = std::sin(angle);
   const POINT origin = ToDevice(ref);
   long double l = 0, t = 0, r = 0, b = 0;
@@ -768,7 +773,7 @@ void EmfRecorder::ExtTextOutW(int x, int y, UINT options, const RECT* rect, cons
   r.eyScale = static_cast<float>(std::fabs(static_cast<long double>(u.y - o.y)) / (1 << 16) * mmPerPxY);
   r.emrtext.ptlReference = POINT{x, y};
   r.emrtext.nChars = count;
-  r.emrtext.fOptions = options & (ETO_OPAQUE | ETO_CLIPPED);
+  r.emrtext.fOptions = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX);
   if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) r.emrtext.rcl = *rect;
   const std::size_t stringBytes = ((std::size_t{count} * 2 + 3) & ~std::size_t{3});
   r.emrtext.offString = count ? static_cast<DWORD>(sizeof r) : 0;

@@ -2,6 +2,7 @@
 #include "platform/emf/emf_records_private.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vx::plat::emf {
 namespace {
@@ -86,6 +87,38 @@ const char* MinSize(std::size_t size, std::size_t min) {
 }
 
 }  // namespace
+
+std::size_t FixedRecordSize(std::uint32_t type) {
+  switch (type) {
+    case EMR_SAVEDC:
+    case EMR_REALIZEPALETTE:
+    case EMR_BEGINPATH:
+    case EMR_ENDPATH:
+    case EMR_CLOSEFIGURE:
+    case EMR_ABORTPATH: return 8;
+    case EMR_SETMAPMODE:
+    case EMR_SETBKMODE:
+    case EMR_SETPOLYFILLMODE:
+    case EMR_SETROP2:
+    case EMR_SETSTRETCHBLTMODE:
+    case EMR_SETTEXTALIGN:
+    case EMR_SETTEXTCOLOR:
+    case EMR_SETBKCOLOR:
+    case EMR_RESTOREDC:
+    case EMR_SELECTOBJECT:
+    case EMR_DELETEOBJECT:
+    case EMR_SETARCDIRECTION:
+    case EMR_SETMITERLIMIT: return 12;
+    case EMR_SETWINDOWEXTEX:
+    case EMR_SETWINDOWORGEX:
+    case EMR_SETVIEWPORTEXTEX:
+    case EMR_SETVIEWPORTORGEX:
+    case EMR_SETBRUSHORGEX:
+    case EMR_MOVETOEX:
+    case EMR_LINETO: return 16;
+    default: return 0;
+  }
+}
 
 const char* CheckRecordLayout(const std::uint8_t* r, std::size_t size, std::uint32_t handles) {
   if (size < 8 || size % 4 != 0) return "has a size that is not a multiple of 4 of at least 8 bytes";
@@ -177,7 +210,8 @@ const char* CheckRecordLayout(const std::uint8_t* r, std::size_t size, std::uint
       return CheckDib(r, size, sizeof(EMRCREATEDIBPATTERNBRUSHPT), 16);
     case EMR_EXTCREATEFONTINDIRECTW:
       // Shorter font records are accepted: readers zero-fill them to 332 bytes.
-      if (size < 12) return "is shorter than its fixed fields";
+      // Without a whole logical font there is no font to make.
+      if (size < kEmrCreateFontMinSize) return "is too short for a logical font";
       return ObjectIndexOk(U32At(r, 8), handles) ? nullptr : "names an object outside the object table";
     case EMR_CREATEPALETTE: {
       if (size < 16) return "is shorter than its fixed fields";
@@ -263,6 +297,40 @@ std::vector<std::uint8_t> MakeRegionData(const std::vector<RECT>& rects) {
   return out;
 }
 
+std::size_t EmfHeaderFieldsSize(const std::uint8_t* p) {
+  std::uint64_t end = U32At(p, 4);
+  // A description or pixel format inside the record ends the fields before it.
+  const std::uint32_t nDescription = U32At(p, offsetof(ENHMETAHEADER, nDescription));
+  const std::uint32_t offDescription = U32At(p, offsetof(ENHMETAHEADER, offDescription));
+  if (nDescription != 0 && offDescription >= kEmfHeaderBaseSize) end = std::min<std::uint64_t>(end, offDescription);
+  if (end >= kEmfHeaderExt1Size) {
+    const std::uint32_t cbPixelFormat = U32At(p, offsetof(ENHMETAHEADER, cbPixelFormat));
+    const std::uint32_t offPixelFormat = U32At(p, offsetof(ENHMETAHEADER, offPixelFormat));
+    if (cbPixelFormat != 0 && offPixelFormat >= kEmfHeaderBaseSize) end = std::min<std::uint64_t>(end, offPixelFormat);
+  }
+  if (end >= kEmfHeaderExt2Size) return kEmfHeaderExt2Size;
+  if (end >= kEmfHeaderExt1Size) return kEmfHeaderExt1Size;
+  return kEmfHeaderBaseSize;
+}
+
+ENHMETAHEADER ReadEmfHeader(const std::uint8_t* p) {
+  ENHMETAHEADER h;
+  std::memset(static_cast<void*>(&h), 0, sizeof h);
+  std::memcpy(&h, p, EmfHeaderFieldsSize(p));
+  return h;
+}
+
+std::size_t DibHeaderAndMasksSize(const BITMAPINFOHEADER& h) {
+  if (DibInfoSize(h) == 0) return 0;
+  return h.biSize + (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0);
+}
+
+std::vector<std::uint8_t> DibInfoFilledUp(const std::uint8_t* info, std::size_t cbBmi) {
+  std::vector<std::uint8_t> out(info, info + cbBmi);
+  if (cbBmi >= sizeof(BITMAPINFOHEADER)) out.resize(std::max(cbBmi, DibInfoSize(Load<BITMAPINFOHEADER>(info))), 0);
+  return out;
+}
+
 std::size_t DibInfoSize(const BITMAPINFOHEADER& h) {
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096 || h.biWidth < 0) return 0;
   switch (h.biBitCount) {
@@ -295,7 +363,7 @@ bool DibFits(const std::uint8_t* record, std::size_t size, std::uint32_t offBmi,
   if (cbBmi == 0) return true;
   if (offBmi < 8 || !Fits(offBmi, cbBmi, size) || cbBmi < sizeof(BITMAPINFOHEADER)) return false;
   const auto header = Load<BITMAPINFOHEADER>(record + offBmi);
-  const std::size_t info = DibInfoSize(header);
+  const std::size_t info = DibHeaderAndMasksSize(header);
   if (info == 0 || info > cbBmi) return false;
   if (offBits < 8 || !Fits(offBits, cbBits, size)) return false;
   return !wholeImage || DibBitsSize(header) <= cbBits;

@@ -64,6 +64,24 @@ struct RecordRef {
 // table size (object numbers must lie in 1..handles-1).
 const char* CheckRecordLayout(const std::uint8_t* record, std::size_t size, std::uint32_t handles);
 
+// How many bytes of the header record are header fields: 88 (the base), 100
+// (with the pixel-format fields) or 108 (with the size in micrometres). The
+// record's size alone does not tell: many writers put the description (or the
+// pixel format) right after the base, so the extensions end where those start.
+// `header` points at a header record of at least 88 bytes.
+std::size_t EmfHeaderFieldsSize(const std::uint8_t* header);
+// The header fields of a header record; fields the record does not hold are 0.
+ENHMETAHEADER ReadEmfHeader(const std::uint8_t* header);
+
+// The highest record type the format defines; higher (and 0) are damage.
+constexpr std::uint32_t kEmrLastType = 122;
+constexpr bool IsKnownRecordType(std::uint32_t type) { return type >= 1 && type <= kEmrLastType; }
+// A create-wide-font record holds at least its object number and a logical font.
+constexpr std::size_t kEmrCreateFontMinSize = 12 + 92;
+// The size every writer gives records of a fixed layout, 0 for records whose
+// size varies. Longer ones are tolerated (padding) unless records go missing.
+std::size_t FixedRecordSize(std::uint32_t type);
+
 // Whether the object number of a select/delete record names a stock object,
 // and which.
 constexpr bool IsStockIndex(std::uint32_t ih) { return (ih & ENHMETA_STOCK_OBJECT) != 0; }
@@ -83,13 +101,22 @@ std::vector<std::uint8_t> MakeRegionData(const std::vector<RECT>& rects);
 // announces (at least the header's own size), or 0 for a header that makes no
 // sense (negative sizes, more than 256 colours, unknown bit depth).
 std::size_t DibInfoSize(const BITMAPINFOHEADER& header);
+// Bytes of the info header and its masks, without the colour table (0 for a
+// header that makes no sense, as above).
+std::size_t DibHeaderAndMasksSize(const BITMAPINFOHEADER& header);
+// The info header, masks and colour table of a record's bitmap (`cbBmi` bytes
+// at `info`, at least its header and masks), with a colour table shorter than
+// announced filled up with black entries, so that readers find the bits where
+// the header says.
+std::vector<std::uint8_t> DibInfoFilledUp(const std::uint8_t* info, std::size_t cbBmi);
 // Bytes of pixel data an uncompressed DIB of that header needs (0 for
 // compressed ones, whose size is what the record says).
 std::uint64_t DibBitsSize(const BITMAPINFOHEADER& header);
 // Whether a bitmap at [offBmi, offBmi+cbBmi) and bits at [offBits,
 // offBits+cbBits) inside a record of `size` bytes are consistent; a record
 // without a bitmap has cbBmi 0. With `wholeImage` the bits must hold every
-// row the header announces.
+// row the header announces. A colour table shorter than the header announces
+// is accepted: writers get the count wrong, and the entries carried are used.
 bool DibFits(const std::uint8_t* record, std::size_t size, std::uint32_t offBmi, std::uint32_t cbBmi,
              std::uint32_t offBits, std::uint32_t cbBits, bool wholeImage = true);
 

@@ -145,7 +145,7 @@ BOOL Enumerate(HDC dc, HENHMETAFILE metafile, const RecordCallback& callback, co
   int handles = std::max<int>(Load<WORD>(bytes->data() + offsetof(ENHMETAHEADER, nHandles)), 1);
   if (dc) {
     playback = std::make_unique<Playback>(dc, *bytes, *dest);
-    if (playback->Empty()) return TRUE;  // nothing to draw into
+    if (playback->Empty()) return FALSE;  // the picture has no place: nothing was drawn
     table = playback->Table();
     handles = static_cast<int>(playback->Handles());
   } else {
@@ -190,6 +190,11 @@ void ValidateEnhMetaFile(std::span<const std::uint8_t> data) {
   std::uint64_t count = 0;
   std::int64_t depth = 0;
   bool sawEof = false;
+  // Faults told only once the walk is over, so that a broken layout further
+  // on is the one named: the first record of no known type, and the first
+  // record of a fixed layout that is longer than it.
+  std::string unknown;
+  std::string oversized;
   while (offset < data.size()) {
     const std::size_t left = data.size() - offset;
     const std::string where = "record " + std::to_string(count + 1);
@@ -201,6 +206,10 @@ void ValidateEnhMetaFile(std::span<const std::uint8_t> data) {
     if (count > 0 && type == EMR_HEADER) Fail(where + " is a second header");
     if (const char* fault = CheckRecordLayout(p + offset, size, handles))
       Fail(where + " (" + RecordName(type) + ") " + fault);
+    if (!IsKnownRecordType(type) && unknown.empty()) unknown = where + " (" + RecordName(type) + ") is of no known record type";
+    if (const std::size_t fixed = FixedRecordSize(type); fixed != 0 && size > fixed && oversized.empty())
+      oversized = where + " (" + RecordName(type) + ") is " + std::to_string(size) + " bytes long where its kind has " +
+                  std::to_string(fixed);
     if (type == EMR_SAVEDC && ++depth > kMaxSaveDepth) Fail("more than " + std::to_string(kMaxSaveDepth) + " nested SaveDC records");
     if (type == EMR_RESTOREDC) {
       const std::int32_t n = Load<std::int32_t>(p + offset + 8);
@@ -215,10 +224,15 @@ void ValidateEnhMetaFile(std::span<const std::uint8_t> data) {
   }
   if (!sawEof) Fail("no end-of-file record");
   if (offset != data.size()) Fail("data follow the end-of-file record");
+  // The header's record count is only a hint: writers get it wrong (often by
+  // one), and the records themselves tell where the picture ends. But when a
+  // record of a fixed layout is longer than that layout too, the records the
+  // count misses are inside it: a damaged size swallowed them.
   const std::uint32_t nRecords = Load<std::uint32_t>(p + offsetof(ENHMETAHEADER, nRecords));
-  if (nRecords != count)
-    Fail("the header's record count (" + std::to_string(nRecords) + ") disagrees with the " + std::to_string(count) +
-         " records");
+  if (!unknown.empty()) Fail(unknown);
+  if (nRecords > count && !oversized.empty())
+    Fail(oversized + ", and the header counts " + std::to_string(nRecords) + " records where " +
+         std::to_string(count) + " are found");
 }
 
 HENHMETAFILE CreateEnhMetaFileFromBytes(std::span<const std::uint8_t> data) {
@@ -307,10 +321,8 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* heade
   const emf::Bytes bytes = emf::Lookup(metafile);
   if (!bytes) return 0;
   if (!header) return sizeof(ENHMETAHEADER);
-  ENHMETAHEADER h;
-  std::memset(static_cast<void*>(&h), 0, sizeof h);
-  const std::uint32_t headerSize = emf::Load<std::uint32_t>(bytes->data() + 4);
-  std::memcpy(&h, bytes->data(), std::min<std::size_t>(headerSize, sizeof h));
+  // Only the fields the header holds: the others read 0, not the description.
+  const ENHMETAHEADER h = emf::ReadEmfHeader(bytes->data());
   const UINT copied = std::min<UINT>(size, sizeof h);
   std::memcpy(header, &h, copied);
   return copied;

@@ -506,7 +506,7 @@ void Exporter::Bitmap(const std::uint8_t* r, std::uint32_t type) {
                         static_cast<long double>(xSrc)})
     p.push_back(W(Clamp16(v)));
   for (std::int16_t v : {static_cast<std::int16_t>(z.y - a.y), static_cast<std::int16_t>(z.x - a.x), a.y, a.x}) p.push_back(W(v));
-  std::vector<std::uint8_t> dib(r + offBmi, r + offBmi + cbBmi);
+  std::vector<std::uint8_t> dib = DibInfoFilledUp(r + offBmi, cbBmi);
   dib.insert(dib.end(), r + offBits, r + offBits + cbBits);
   Emit(META_STRETCHDIB, p, dib.data(), dib.size());
 }
@@ -658,7 +658,7 @@ void Exporter::Record(const std::uint8_t* r, std::size_t size) {
       if (b.cbBmi == 0) {
         EmitBrush(BS_NULL, 0, 0);
       } else {
-        std::vector<std::uint8_t> dib(r + b.offBmi, r + b.offBmi + b.cbBmi);
+        std::vector<std::uint8_t> dib = DibInfoFilledUp(r + b.offBmi, b.cbBmi);
         dib.insert(dib.end(), r + b.offBits, r + b.offBits + b.cbBits);
         Emit(META_DIBCREATEPATTERNBRUSH, {5 /* BS_DIBPATTERN */, static_cast<std::uint16_t>(b.iUsage)}, dib.data(), dib.size());
       }
@@ -704,13 +704,10 @@ void Exporter::Record(const std::uint8_t* r, std::size_t size) {
 
 std::vector<std::uint8_t> Exporter::Run() {
   ValidateEnhMetaFile(FEmf);
-  ENHMETAHEADER h;
-  std::memset(static_cast<void*>(&h), 0, sizeof h);
-  const std::uint32_t headerSize = U32(FEmf.data(), 4);
-  std::memcpy(&h, FEmf.data(), std::min<std::size_t>(headerSize, sizeof h));
+  const ENHMETAHEADER h = ReadEmfHeader(FEmf.data());
 
   // The picture in reference pixels, as playback finds it.
-  const bool um = headerSize >= kEmfHeaderExt2Size && h.szlMicrometers.cx > 0 && h.szlMicrometers.cy > 0;
+  const bool um = h.szlMicrometers.cx > 0 && h.szlMicrometers.cy > 0;
   const auto pxPer01mm = [&](LONG px, LONG mm, LONG micro) -> long double {
     if (px > 0 && um) return px / (micro / 10.0L);
     if (px > 0 && mm > 0) return px / (mm * 100.0L);

@@ -26,6 +26,18 @@ FontPitch PitchOf(BYTE pitchAndFamily) {
   }
 }
 
+// Whether the mapping turns one axis against the device's (y up on a y-down
+// device, or x to the left, but not both). Escapement is an angle from the
+// logical x axis towards the logical -y axis: counter-clockwise on the device
+// under a mapping of the device's orientation, clockwise under a mirrored one.
+// So a chart whose y axis points up writes 2700 for a title that runs up its
+// y axis, and text turned by a drawing's rule turns with the drawing.
+bool MirroredMapping(const DcState& s) {
+  const bool flipX = (s.WindowExt.cx < 0) != (s.ViewportExt.cx < 0);
+  const bool flipY = (s.WindowExt.cy < 0) != (s.ViewportExt.cy < 0);
+  return flipX != flipY;
+}
+
 // The device font spec of the DC's selected logical font.
 FontSpec DeviceFontSpec(const DcState& s) {
   const LOGFONTW& lf = s.FontRef().Log;
@@ -46,7 +58,7 @@ FontSpec DeviceFontSpec(const DcState& s) {
     const std::int64_t magnitude = lf.lfWidth < 0 ? -std::int64_t{lf.lfWidth} : std::int64_t{lf.lfWidth};
     spec.Width = static_cast<std::int32_t>(std::clamp<std::int64_t>(LengthToDeviceX(s, magnitude), 1, kMaxFontEmPixels));
   }
-  spec.Escapement = lf.lfEscapement;  // counter-clockwise on the device, whatever the mapping's signs
+  spec.Escapement = MirroredMapping(s) ? -lf.lfEscapement : lf.lfEscapement;
   spec.Weight = lf.lfWeight;
   spec.Italic = lf.lfItalic != 0;
   spec.Underline = lf.lfUnderline != 0;
@@ -54,6 +66,18 @@ FontSpec DeviceFontSpec(const DcState& s) {
   spec.Charset = lf.lfCharSet;
   spec.Pitch = PitchOf(lf.lfPitchAndFamily);
   return spec;
+}
+
+// The text as the font draws and measures it: Symbol codes become the
+// characters they show when another face stands in for Symbol. `storage`
+// holds a translated copy.
+std::u16string_view ShownText(const DcState& s, const FontInstance& font, std::u16string_view text, String& storage) {
+  const LOGFONTW& lf = s.FontRef().Log;
+  std::size_t n = 0;
+  while (n < LF_FACESIZE && lf.lfFaceName[n]) ++n;
+  if (!IsSymbolStandIn(std::u16string_view(lf.lfFaceName, n), font.Face())) return text;
+  storage = SymbolTextToUnicode(text);
+  return storage;
 }
 
 std::shared_ptr<const FontInstance> DeviceFont(const DcState& s) {
@@ -123,10 +147,11 @@ void BlendMask(const Target& t, const TextMask& mask, std::uint32_t color) {
 
 // Draws text at a device reference point; returns the pen movement (device).
 TPoint DrawDeviceText(Dc& dc, const FontInstance& font, TPoint ref, TextAlign align, std::u16string_view text,
-                      std::span<const std::int32_t> advances, const TRect* clipRect, const TRect* opaqueRect) {
+                      std::span<const std::int32_t> advances, const TRect* clipRect, const TRect* opaqueRect,
+                      TextCodes codes = TextCodes::Characters) {
   Target t = TargetOf(dc);
   if (!t.Visible()) {
-    TextMask m = font.Render(text, ref, align, TRect{}, advances);
+    TextMask m = font.Render(text, ref, align, TRect{}, advances, codes);
     return m.Advance;
   }
   if (opaqueRect)
@@ -137,7 +162,7 @@ TPoint DrawDeviceText(Dc& dc, const FontInstance& font, TPoint ref, TextAlign al
                      std::min(t.Bounds.Right, clipRect->Right), std::min(t.Bounds.Bottom, clipRect->Bottom)};
     if (t.Bounds.IsEmpty()) t.Bounds = {};
   }
-  TextMask mask = font.Render(text, ref, align, t.Visible() ? t.Bounds : TRect{}, advances);
+  TextMask mask = font.Render(text, ref, align, t.Visible() ? t.Bounds : TRect{}, advances, codes);
   if (!t.Visible()) return mask.Advance;
   if (dc.State.BkMode == OPAQUE && !text.empty()) {
     TPoint cell[4];
@@ -175,7 +200,8 @@ void TextOut(Dc& dc, const FontInstance& font, int x, int y, UINT options, const
   const TRect* clip = (options & ETO_CLIPPED) && box ? &*box : nullptr;
   const TRect* opaque = (options & ETO_OPAQUE) && box ? &*box : nullptr;
   const TextAlign align = AlignOf(s.TextAlign);
-  const TPoint advance = DrawDeviceText(dc, font, ref, align, text, deviceDx, clip, opaque);
+  const TextCodes codes = (options & ETO_GLYPH_INDEX) ? TextCodes::GlyphIndices : TextCodes::Characters;
+  const TPoint advance = DrawDeviceText(dc, font, ref, align, text, deviceDx, clip, opaque, codes);
   if (updateCp && align.Horz != TextHAlign::Center) {
     const int sign = align.Horz == TextHAlign::Right ? -1 : 1;
     s.CurPos = ToLogical(s, std::int64_t{ref.x} + sign * std::int64_t{advance.x},
@@ -184,8 +210,9 @@ void TextOut(Dc& dc, const FontInstance& font, int x, int y, UINT options, const
 }
 
 // The logical advances of a string in the DC's font (what a recorder stores).
-std::vector<std::int32_t> LogicalAdvances(const DcState& s, const FontInstance& font, std::u16string_view text) {
-  const std::vector<std::int32_t> device = font.CharAdvances(text);
+std::vector<std::int32_t> LogicalAdvances(const DcState& s, const FontInstance& font, std::u16string_view text,
+                                          TextCodes codes = TextCodes::Characters) {
+  const std::vector<std::int32_t> device = font.CharAdvances(text, codes);
   return ConvertAdvances(device, false, s);
 }
 
@@ -219,12 +246,16 @@ BOOL ExtTextOutW(HDC dcHandle, int x, int y, UINT options, const RECT* rect, con
   if (!dc || (count > 0 && !text) || count > kMaxTextUnits) return FALSE;
   const auto font = DeviceFont(dc->State);
   if (!font) return FALSE;
-  const std::u16string_view str(text ? text : u"", count);
+  const TextCodes codes = (options & ETO_GLYPH_INDEX) ? TextCodes::GlyphIndices : TextCodes::Characters;
+  String storage;
+  const std::u16string_view givenText(text ? text : u"", count);
+  const std::u16string_view str = codes == TextCodes::Characters ? ShownText(dc->State, *font, givenText, storage) : givenText;
   const std::span<const std::int32_t> given = dx ? std::span<const std::int32_t>(dx, count) : std::span<const std::int32_t>();
   if (dc->Recorder) {
-    // The recorder always gets the advances, measured here when the caller gave none.
+    // The recorder always gets the advances, measured here when the caller gave
+    // none, and the codes as the caller gave them.
     const std::vector<std::int32_t> logicalDx =
-        dx ? std::vector<std::int32_t>(dx, dx + count) : LogicalAdvances(dc->State, *font, str);
+        dx ? std::vector<std::int32_t>(dx, dx + count) : LogicalAdvances(dc->State, *font, str, codes);
     dc->Recorder->ExtTextOutW(x, y, options, rect, text, count, logicalDx.data());
   }
   try {
@@ -241,7 +272,9 @@ BOOL GetTextExtentPoint32W(HDC dcHandle, const WCHAR* text, int count, SIZE* siz
     return FALSE;
   const auto font = DeviceFont(dc->State);
   if (!font) return FALSE;
-  const TSize device = font->TextExtent(std::u16string_view(text ? text : u"", static_cast<std::size_t>(count)));
+  String storage;
+  const TSize device =
+      font->TextExtent(ShownText(dc->State, *font, std::u16string_view(text ? text : u"", static_cast<std::size_t>(count)), storage));
   *size = TSize{Saturate32(LengthToLogicalX(dc->State, device.cx)), Saturate32(LengthToLogicalY(dc->State, device.cy))};
   return TRUE;
 }
@@ -252,7 +285,9 @@ BOOL GetTextExtentExPointW(HDC dcHandle, const WCHAR* text, int count, int maxEx
     return FALSE;
   const auto font = DeviceFont(dc->State);
   if (!font) return FALSE;
-  const std::u16string_view str(text ? text : u"", static_cast<std::size_t>(count));
+  String storage;
+  const std::u16string_view str =
+      ShownText(dc->State, *font, std::u16string_view(text ? text : u"", static_cast<std::size_t>(count)), storage);
   const std::vector<std::int32_t> logical = LogicalAdvances(dc->State, *font, str);
   std::int64_t sum = 0;
   int fitting = 0;

@@ -190,6 +190,31 @@ public:
   bool TrueType = false;
 
 private:
+  // The average character width a font request's width means: the OS/2
+  // table's xAvgCharWidth as tables before version 3 define it, a weighted
+  // mean of the lower-case letters and the space. Version 3 redefined the
+  // field as the mean of every glyph, which in faces with many wide symbols
+  // is far wider than text (0.58 em against 0.44 for a face whose letters are
+  // as wide as the one a writer measured), so for such tables the old mean is
+  // worked out from the advances themselves. 0 when neither is known.
+  double ClassicAverageWidth(const TT_OS2* os2) const {
+    if (os2 && os2->version < 3 && os2->xAvgCharWidth > 0) return os2->xAvgCharWidth;
+    static constexpr std::uint16_t kLetterWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20,
+                                                         56, 56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2};
+    constexpr std::uint16_t kSpaceWeight = 166;
+    double sum = 0;
+    for (int i = 0; i <= 26; ++i) {
+      const FT_ULong code = i < 26 ? FT_ULong('a' + i) : FT_ULong(' ');
+      const FT_UInt glyph = FT_Get_Char_Index(Face, code);
+      FT_Fixed advance = 0;
+      if (glyph == 0 || FT_Get_Advance(Face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) {
+        return os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : 0;  // not a face for text
+      }
+      sum += double(advance) * (i < 26 ? kLetterWeights[i] : kSpaceWeight);
+    }
+    return sum / 1000.0;
+  }
+
   void ReadDesignValues() {
     UnitsPerEm = Face->units_per_EM > 0 ? Face->units_per_EM : 1000;
     const double hheaAscent = Face->ascender;
@@ -220,8 +245,8 @@ private:
     UnderlineThickness = Face->underline_thickness > 0 ? Face->underline_thickness : UnitsPerEm / 14;
     StrikeoutPosition = UnitsPerEm * 0.3;
     StrikeoutThickness = UnderlineThickness;
+    AvgCharWidth = ClassicAverageWidth(hasOs2 ? os2 : nullptr);
     if (hasOs2) {
-      AvgCharWidth = os2->xAvgCharWidth;
       if (os2->yStrikeoutSize > 0) {
         StrikeoutPosition = os2->yStrikeoutPosition;
         StrikeoutThickness = os2->yStrikeoutSize;
@@ -375,7 +400,11 @@ struct FontInstance::Impl {
     Metrics.Height = ascent + descent;
     Metrics.InternalLeading = Metrics.Height - Em;
     EmX = Em;
-    if (Spec.Width > 0 && f.AvgCharWidth > 0)
+    // The face's own average at this size asks for its natural proportions,
+    // even where the rounded width scaled back would miss the em by a pixel.
+    if (Spec.Width > 0 && f.AvgCharWidth > 0 && Spec.Width == RoundToInt32(f.AvgCharWidth * Em / f.UnitsPerEm))
+      EmX = Em;
+    else if (Spec.Width > 0 && f.AvgCharWidth > 0)
       EmX = std::clamp(RoundToInt32(double(Spec.Width) * f.UnitsPerEm / f.AvgCharWidth), 1, kMaxFontEmPixels);
     else if (Spec.Width > 0)
       EmX = std::clamp(RoundToInt32(double(Spec.Width) * 2.0), 1, kMaxFontEmPixels);  // average width ~ half an em
@@ -449,6 +478,16 @@ struct FontInstance::Impl {
   }
 
   FT_UInt GlyphIndex(char32_t code) const { return FT_Get_Char_Index(File->Face, FT_ULong(code)); }
+
+  // The glyph of the code point at text[i] and the code units it takes.
+  std::pair<FT_UInt, std::size_t> GlyphAt(std::u16string_view text, std::size_t i, TextCodes codes) const {
+    if (codes == TextCodes::GlyphIndices) {
+      const FT_UInt index = text[i];
+      return {index < FT_UInt(File->Face->num_glyphs) ? index : 0, 1};
+    }
+    const auto [code, units] = CodePointAt(text, i);
+    return {GlyphIndex(code), units};
+  }
 
   // The entry of a glyph with its advance: the scaled design advance rounded to
   // whole pixels, plus the width synthesised bold adds.
@@ -665,15 +704,25 @@ const ResolvedFace& FontInstance::Face() const { return FImpl->Resolved; }
 const TextMetrics& FontInstance::Metrics() const { return FImpl->Metrics; }
 std::int32_t FontInstance::EmPixels() const { return FImpl->Em; }
 
-std::vector<std::int32_t> FontInstance::CharAdvances(std::u16string_view text) const {
+std::vector<std::int32_t> FontInstance::CharAdvances(std::u16string_view text, TextCodes codes) const {
   FImpl->TrimGlyphCache();
   std::vector<std::int32_t> advances(text.size(), 0);
   for (std::size_t i = 0; i < text.size();) {
-    const auto [code, units] = CodePointAt(text, i);
-    advances[i] = FImpl->Glyph(FImpl->GlyphIndex(code)).Advance;
+    const auto [index, units] = FImpl->GlyphAt(text, i, codes);
+    advances[i] = FImpl->Glyph(index).Advance;
     i += units;
   }
   return advances;
+}
+
+std::vector<std::uint16_t> FontInstance::GlyphIndices(std::u16string_view text) const {
+  std::vector<std::uint16_t> glyphs;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [index, units] = FImpl->GlyphAt(text, i, TextCodes::Characters);
+    glyphs.push_back(static_cast<std::uint16_t>(std::min<FT_UInt>(index, 0xFFFF)));
+    i += units;
+  }
+  return glyphs;
 }
 
 std::int32_t FontInstance::TextWidth(std::u16string_view text) const {
@@ -699,10 +748,10 @@ std::size_t FontInstance::FitCount(std::u16string_view text, std::int32_t maxWid
 }
 
 TextMask FontInstance::Render(std::u16string_view text, TPoint ref, TextAlign align, const TRect& clip,
-                              std::span<const std::int32_t> advances) const {
+                              std::span<const std::int32_t> advances, TextCodes codes) const {
   const Impl& impl = *FImpl;
   impl.TrimGlyphCache();
-  std::vector<std::int32_t> steps = CharAdvances(text);
+  std::vector<std::int32_t> steps = CharAdvances(text, codes);
   for (std::size_t i = 0; i < std::min(steps.size(), advances.size()); ++i) steps[i] = advances[i];
   std::int64_t total = 0;
   for (std::int32_t s : steps) total += s;
@@ -743,8 +792,7 @@ TextMask FontInstance::Render(std::u16string_view text, TPoint ref, TextAlign al
   const double margin = 2.0 * std::max(impl.Em, impl.EmX) + impl.BoldPixels;
   std::int64_t pen = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const auto [code, units] = CodePointAt(text, i);
-    const FT_UInt index = impl.GlyphIndex(code);
+    const auto [index, units] = impl.GlyphAt(text, i, codes);
     GlyphEntry& glyph = impl.Glyph(index);
     const double gx = bx + double(pen) * c;
     const double gy = by - double(pen) * s;

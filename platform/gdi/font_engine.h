@@ -117,6 +117,11 @@ struct TextLine {
   bool operator==(const TextLine&) const = default;
 };
 
+// What the code units of a string are: characters, or glyph numbers of the
+// face that draws it (text written with ETO_GLYPH_INDEX; numbers the face does
+// not have draw its missing-glyph box).
+enum class TextCodes : std::uint8_t { Characters, GlyphIndices };
+
 class FontEngineFace;  // the shared font file behind instances (defined in font_engine.cpp)
 
 // A logical font realised at one device size. Obtain with AcquireFont; holding
@@ -142,7 +147,10 @@ public:
   // Width and height (Metrics().Height) of a string.
   TSize TextExtent(std::u16string_view text) const;
   // One advance per UTF-16 code unit; the second unit of a surrogate pair gets 0.
-  std::vector<std::int32_t> CharAdvances(std::u16string_view text) const;
+  std::vector<std::int32_t> CharAdvances(std::u16string_view text, TextCodes codes = TextCodes::Characters) const;
+  // The glyph numbers the face draws a string's characters with, one per code
+  // point (0, the missing glyph, for characters the face lacks).
+  std::vector<std::uint16_t> GlyphIndices(std::u16string_view text) const;
   // Number of leading code units whose total advance does not exceed maxWidth
   // (a surrogate pair is never split). 0 when maxWidth < the first advance.
   std::size_t FitCount(std::u16string_view text, std::int32_t maxWidth) const;
@@ -154,7 +162,7 @@ public:
   // distance array does. Underline and strike-out are part of the ink.
   // Throws Exception when the visible mask would exceed 2^28 pixels.
   TextMask Render(std::u16string_view text, TPoint ref, TextAlign align, const TRect& clip,
-                  std::span<const std::int32_t> advances = {}) const;
+                  std::span<const std::int32_t> advances = {}, TextCodes codes = TextCodes::Characters) const;
 
   // Advances for drawing one laid-out line: CharAdvances, except that with tab
   // expansion a tab advances to the next stop (every 8 AveCharWidth from the

@@ -60,6 +60,14 @@ String SubstituteFaceName(std::u16string_view name);
 // ReleaseFontResolverCache. Throws Exception only when no font at all is installed.
 const ResolvedFace& ResolveFace(const FaceRequest& request);
 
+// Whether a logical font that asks for the Symbol face (any case) is drawn by
+// another face: its text is then in Symbol codes, which SymbolTextToUnicode
+// turns into the characters they show.
+bool IsSymbolStandIn(std::u16string_view requestedName, const ResolvedFace& face);
+// Text in the Symbol face's codes (0x20..0xFE, or U+F020..U+F0FE as programs
+// pass them to a symbol font) as the Unicode characters the face shows: Greek
+// letters, mathematical signs, arrows, bracket pieces. Other units stay as they are.
+String SymbolTextToUnicode(std::u16string_view text);
 // Frees the resolution cache and the fontconfig configuration (also done at exit).
 void ReleaseFontResolverCache();
 

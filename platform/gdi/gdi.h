@@ -237,6 +237,7 @@ constexpr UINT TA_BASELINE = 24;
 // ExtTextOutW options.
 constexpr UINT ETO_OPAQUE = 0x0002;   // fill the rectangle with the background colour
 constexpr UINT ETO_CLIPPED = 0x0004;  // clip the text to the rectangle
+constexpr UINT ETO_GLYPH_INDEX = 0x0010;  // the string holds glyph numbers of the selected font's face
 
 // DrawTextW formats.
 constexpr UINT DT_TOP = 0x0000;

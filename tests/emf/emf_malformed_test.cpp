@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,7 +42,6 @@ const std::map<std::string, std::string>& ExpectedFaults() {
       {"emf_record_runs_past_end.emf", "runs past the end"},
       {"emf_bytes_field_too_large.emf", "byte count"},
       {"emf_bytes_field_too_small.emf", "byte count"},
-      {"emf_record_count_mismatch.emf", "record count (7)"},
       {"emf_no_eof.emf", "no end-of-file record"},
       {"emf_data_after_eof.emf", "follow the end-of-file record"},
       {"emf_second_header.emf", "second header"},
@@ -84,10 +84,20 @@ const std::map<std::string, std::string>& ExpectedFaults() {
   return faults;
 }
 
+// Fixtures that look wrong but hold an intact picture: they load and play.
+// A header's record count is only a hint (writers get it wrong by one).
+const std::map<std::string, std::string>& ToleratedFaults() {
+  static const std::map<std::string, std::string> faults = {
+      {"emf_record_count_mismatch.emf", "the header's record count disagrees with the records"},
+  };
+  return faults;
+}
+
 std::vector<fs::path> MetafileFixtures() {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(fs::path(VX_FIXTURES_DIR) / "malformed")) {
     const std::string name = entry.path().filename().string();
+    if (ToleratedFaults().contains(name)) continue;
     if (name.rfind("emf_", 0) == 0 || name.rfind("wmf_", 0) == 0) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
@@ -140,6 +150,27 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MalformedMetafile, ::testing::ValuesIn(Metafi
 TEST(MalformedMetafile, EveryFaultInTheTableHasItsFixture) {
   for (const auto& [name, fault] : ExpectedFaults())
     EXPECT_TRUE(fs::exists(fs::path(VX_FIXTURES_DIR) / "malformed" / name)) << name;
+}
+
+TEST(MalformedMetafile, ToleratedFaultsLoadAndPlayLikeTheirCorrectedForm) {
+  for (const auto& [name, fault] : ToleratedFaults()) {
+    SCOPED_TRACE(name + ": " + fault);
+    std::vector<std::uint8_t> data = ReadFile(fs::path(VX_FIXTURES_DIR) / "malformed" / name);
+    ASSERT_GE(data.size(), sizeof(ENHMETAHEADER));
+    emftest::Metafile asFound(SetEnhMetaFileBits(static_cast<UINT>(data.size()), data.data()));
+    ASSERT_TRUE(asFound);
+    // The same bytes with the count the records give.
+    const std::uint32_t records = static_cast<std::uint32_t>(emftest::ReadRecords(asFound.get()).size());
+    std::memcpy(data.data() + offsetof(ENHMETAHEADER, nRecords), &records, 4);
+    emftest::Metafile corrected(SetEnhMetaFileBits(static_cast<UINT>(data.size()), data.data()));
+    ASSERT_TRUE(corrected);
+    const RECT dest{0, 0, 120, 120};
+    emftest::DcHandle a = emftest::RasterDc(120, 120), b = emftest::RasterDc(120, 120);
+    EXPECT_TRUE(PlayEnhMetaFile(a.get(), asFound.get(), &dest));
+    EXPECT_TRUE(PlayEnhMetaFile(b.get(), corrected.get(), &dest));
+    EXPECT_GT(emftest::InkPixels(a.get()), 0u);
+    EXPECT_EQ(emftest::DifferentPixels(a.get(), b.get()), 0u);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -131,26 +131,44 @@ INSTANTIATE_TEST_SUITE_P(Flags, TextAlignment,
                                            AlignCase{TA_LEFT | TA_BASELINE, 'L', 'A'},
                                            AlignCase{TA_RIGHT | TA_BOTTOM, 'R', 'B'}));
 
-TEST(TurnedText, RunsCounterClockwiseOnTheDeviceWhateverTheMapping) {
-  for (int flip : {1, -1}) {
-    RasterDC dc(120, 200);
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, 1, 1, nullptr);
-    SetViewportExtEx(dc, 1, flip, nullptr);
-    SetViewportOrgEx(dc, 0, flip > 0 ? 0 : 200, nullptr);
-    Font font(dc, -20, u"Arial", 900);
-    SetTextAlign(dc, TA_BASELINE);
-    // Device point (60, 180) in either mapping.
-    Out(dc, 60, flip > 0 ? 180 : 20, u"UPWARD");  // no descenders: all ink stands on the baseline
-    const RECT ink = dc.InkBounds();
-    EXPECT_GT(ink.Bottom - ink.Top, 3 * (ink.Right - ink.Left)) << "flip " << flip;
-    EXPECT_LE(ink.Bottom, 182);
-    EXPECT_LT(ink.Top, 120);   // the text goes up the screen
-    EXPECT_LE(ink.Right, 61);  // glyphs stand left of the baseline: not mirrored
-  }
+// Escapement turns from the logical x axis towards the logical -y axis:
+// counter-clockwise on the device under a mapping of the device's orientation,
+// clockwise under one that mirrors an axis. A chart whose y axis points up
+// writes 2700 for the title that runs up its y axis.
+struct TurnCase {
+  const char* name;
+  int signX;  // the viewport extents' signs
+  int signY;
+  int escapement;
+};
+
+class TurnedText : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(TurnedText, RunsUpTheDeviceForTheEscapementItsMappingGives) {
+  const TurnCase& c = GetParam();
+  RasterDC dc(120, 200);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 1, 1, nullptr);
+  SetViewportExtEx(dc, c.signX, c.signY, nullptr);
+  SetViewportOrgEx(dc, c.signX > 0 ? 0 : 120, c.signY > 0 ? 0 : 200, nullptr);
+  Font font(dc, -20, u"Arial", c.escapement);
+  SetTextAlign(dc, TA_BASELINE);
+  // Device point (60, 180) in every mapping.
+  Out(dc, 60, c.signY > 0 ? 180 : 20, u"UPWARD");  // no descenders: all ink stands on the baseline
+  const RECT ink = dc.InkBounds();
+  EXPECT_GT(ink.Bottom - ink.Top, 3 * (ink.Right - ink.Left));
+  EXPECT_LE(ink.Bottom, 182);
+  EXPECT_LT(ink.Top, 120);   // the text goes up the screen
+  EXPECT_LE(ink.Right, 61);  // glyphs stand left of the baseline: not mirrored
 }
 
-TEST(TurnedText, AFlippedMappingDrawsTheSamePixelsAsAnUnflippedOne) {
+INSTANTIATE_TEST_SUITE_P(Mappings, TurnedText,
+                         ::testing::Values(TurnCase{"Upright", 1, 1, 900}, TurnCase{"YUp", 1, -1, 2700},
+                                           TurnCase{"XLeft", -1, 1, 2700}, TurnCase{"BothMirrored", -1, -1, 900},
+                                           TurnCase{"YUpNegative", 1, -1, -900}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TurnedTextPixels, AMirroredMappingWithTheOppositeEscapementDrawsTheSamePixels) {
   RasterDC plain(200, 60), flipped(200, 60);
   Font f1(plain, -18, u"Arial", 300);
   Out(plain, 20, 45, u"Thirty");
@@ -158,8 +176,9 @@ TEST(TurnedText, AFlippedMappingDrawsTheSamePixelsAsAnUnflippedOne) {
   SetWindowExtEx(flipped, 1, 1, nullptr);
   SetViewportExtEx(flipped, 1, -1, nullptr);
   SetViewportOrgEx(flipped, 0, 60, nullptr);
-  Font f2(flipped, -18, u"Arial", 300);
+  Font f2(flipped, -18, u"Arial", -300);
   Out(flipped, 20, 15, u"Thirty");
+  EXPECT_GT(plain.InkCount(), 100);
   EXPECT_EQ(plain.Snapshot(), flipped.Snapshot());
 }
 
