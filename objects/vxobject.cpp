@@ -26,6 +26,7 @@
 #include "store/datamod.h"
 #include "store/file_header.h"
 #include "store/persistence.h"
+#include "store/undo_manager.h"
 #include "surface/drawbox.h"
 #include "surface/grid.h"
 #include "surface/scale_setting.h"
@@ -812,6 +813,8 @@ void MoveObject(TvxObject* Obj, TCoordPnt Delta) {
     try {
       ReleaseCarriedObjects(dm);
       if (dm) {
+        // A half-written move backup must not reach the undo ring.
+        if (TUndoManager* ring = dm->UndoManager()) ring->DiscardBackup();
         dm->UnSelect(nullptr);
         dm->InvalidateRestoreRect();
       }

@@ -478,6 +478,18 @@ TEST_F(UndoTest, ABackupThatFailsToWriteNeverEntersTheRing) {
   EXPECT_EQ(f->GetPos(), (TCoordPnt{10, 20}));
 }
 
+TEST_F(UndoTest, AMoveByProgramThatFailsLeavesNoHalfBackup) {
+  TTestObj* f = Make(AddFailingCreator(), 10, 20);
+  const std::vector<TBackupMode> before = Modes(*Ring());
+  TFailingObj::FailWrites = true;
+  MoveObject(f, TCoordPnt{5, 0});  // reports nothing: a program's move is quiet
+  EXPECT_EQ(Ring()->CurrentBackup(), nullptr);
+  EXPECT_EQ(Modes(*Ring()), before);
+  // A later close (the select tool closes after every drag) finds nothing to keep.
+  Store->CloseBackup();
+  EXPECT_EQ(Modes(*Ring()), before);
+}
+
 TEST_F(UndoTest, AMoveBackupStaysWholeWhenItsSnapshotCannotBeWritten) {
   Store->Backup(bkCreate);
   TTestObj* f = Make(AddFailingCreator(), 10, 20);
