@@ -39,9 +39,8 @@ Target TargetOf(const Dc& dc) {
   if (!dc.State.Clip || t.Bounds.IsEmpty()) return t;
   const Region& clip = *dc.State.Clip;
   if (clip.Complexity() == RegionComplexity::Complex) {
-    t.Clipped = true;
-    t.Clip = clip.Spans(t.Bounds);
-    t.Bounds = t.Clip.empty() ? TRect{} : SpanBounds(t.Clip);
+    t.Bounds = clip.BoundsWithin(t.Bounds);
+    if (!t.Bounds.IsEmpty()) t.Clip = dc.State.Clip;
     return t;
   }
   // A rectangle (or nothing) just narrows the bounds.

@@ -64,6 +64,38 @@ PenDraw PenOf(const DcState& s) {
   return d;
 }
 
+// Narrows a target clipped by a region to the part of the region a figure
+// inside `extent` (device pixels, before the pen) can reach, so that a figure
+// in a gap of the region costs nothing and one at its edge is rasterised only
+// where it can show. Dashed pens keep the full bounds: where their dashes
+// start depends on the rectangle they are rasterised in. False when nothing
+// of the figure can show.
+bool NarrowToFigure(Target& t, const TRect& extent, const PenDraw& pen) {
+  if (!t.Clipped() || (!pen.Null && pen.Pattern != PenPattern::Solid)) return true;
+  // Joins and caps reach at most the miter limit (10) times the width past the path.
+  const std::int64_t reach = 10 * std::int64_t{pen.Width} + 2;
+  const TRect n = NormalisedRect(extent);
+  const TRect area{Saturate32(std::max<std::int64_t>(n.Left - reach, t.Bounds.Left)),
+                   Saturate32(std::max<std::int64_t>(n.Top - reach, t.Bounds.Top)),
+                   Saturate32(std::min<std::int64_t>(std::int64_t{n.Right} + reach, t.Bounds.Right)),
+                   Saturate32(std::min<std::int64_t>(std::int64_t{n.Bottom} + reach, t.Bounds.Bottom))};
+  t.Bounds = t.Clip->BoundsWithin(area);
+  return !t.Bounds.IsEmpty();
+}
+
+// The smallest rectangle around device points.
+TRect PointsExtent(const TPoint* pts, std::size_t n) {
+  if (n == 0) return TRect{};
+  TRect r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (std::size_t i = 1; i < n; ++i) {
+    r.Left = std::min(r.Left, pts[i].x);
+    r.Top = std::min(r.Top, pts[i].y);
+    r.Right = std::max(r.Right, pts[i].x);
+    r.Bottom = std::max(r.Bottom, pts[i].y);
+  }
+  return r;
+}
+
 // The pixels of one drawing call before clipping to the clip region.
 struct Figure {
   SpanList Fill;
@@ -184,16 +216,18 @@ BoxArgs MapBox(const DcState& s, int left, int top, int right, int bottom) {
 }
 
 void DrawBox(Dc& dc, BoxShape shape, const BoxArgs& a) {
-  const Target t = TargetOf(dc);
+  Target t = TargetOf(dc);
   if (!t.Visible()) return;
   const PenDraw pen = PenOf(dc.State);
+  if (!NarrowToFigure(t, a.Box, pen)) return;
   Render(dc, t, BoxFigure(shape, a, pen, t.Bounds), pen);
 }
 
 void DrawDevicePolyline(Dc& dc, const std::vector<TPoint>& pts, PathClosure closure) {
-  const Target t = TargetOf(dc);
+  Target t = TargetOf(dc);
   if (!t.Visible()) return;
   const PenDraw pen = PenOf(dc.State);
+  if (!NarrowToFigure(t, PointsExtent(pts.data(), pts.size()), pen)) return;
   Figure f;
   StrokePath(pen, pts, closure, t.Bounds, f);
   Render(dc, t, std::move(f), pen);
@@ -254,11 +288,13 @@ BOOL LineTo(HDC dcHandle, int x, int y) {
   if (dc->Recorder) dc->Recorder->LineTo(x, y);
   const TPoint from = dc->State.CurPos;
   dc->State.CurPos = TPoint{x, y};
-  const Target t = TargetOf(*dc);
+  Target t = TargetOf(*dc);
   if (!t.Visible()) return TRUE;
   const PenDraw pen = PenOf(dc->State);
   if (pen.Null) return TRUE;
   const TPoint a = DevicePoint(dc->State, from), b = DevicePoint(dc->State, TPoint{x, y});
+  const TPoint ends[2] = {a, b};
+  if (!NarrowToFigure(t, PointsExtent(ends, 2), pen)) return TRUE;
   Figure f;
   if (pen.Thin()) {
     DashState dash(pen.Pattern);
@@ -318,10 +354,11 @@ BOOL Polygon(HDC dcHandle, const POINT* points, int count) {
   Dc* dc = FindDc(dcHandle);
   if (!dc || !ValidPoints(points, count)) return FALSE;
   if (dc->Recorder) dc->Recorder->Polygon(points, count);
-  const Target t = TargetOf(*dc);
+  Target t = TargetOf(*dc);
   if (!t.Visible() || count < 2) return TRUE;
   const PenDraw pen = PenOf(dc->State);
   const std::vector<TPoint> pts = ToDevicePoints(dc->State, points, static_cast<std::size_t>(count));
+  if (!NarrowToFigure(t, PointsExtent(pts.data(), pts.size()), pen)) return TRUE;
   Figure f;
   f.Filled = true;
   f.Fill = PolygonSpans(pts.data(), pts.size(), static_cast<FillMode>(dc->State.PolyFillMode), t.Bounds);
@@ -509,7 +546,7 @@ std::uint32_t* VisiblePixel(Dc& dc, int x, int y) {
   const DPoint d = ToDevice(dc.State, TPoint{x, y});
   if (d.x < t.Bounds.Left || d.x >= t.Bounds.Right || d.y < t.Bounds.Top || d.y >= t.Bounds.Bottom) return nullptr;
   const auto px = static_cast<std::int32_t>(d.x), py = static_cast<std::int32_t>(d.y);
-  if (t.Clipped && !SpansContain(t.Clip, px, py)) return nullptr;
+  if (t.Clipped() && !t.Clip->Contains(px, py)) return nullptr;
   return t.Surf->Row(py + t.Origin.y) + t.Origin.x + px;
 }
 }  // namespace

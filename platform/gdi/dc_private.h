@@ -233,14 +233,15 @@ std::uint32_t ApplyRop2(int rop2, std::uint32_t pen, std::uint32_t dest);
 std::uint32_t ApplyRop3(std::uint8_t code, std::uint32_t pat, std::uint32_t src, std::uint32_t dest);
 
 // Where drawing of one call goes: the surface, the offset of device pixels on
-// it, and the clip (bounds in device pixels plus the clip region's spans
-// inside them when the clip region is not a plain rectangle).
+// it, and the clip (bounds in device pixels plus the clip region itself when
+// it is not a plain rectangle; its bands are met span by span, never
+// expanded into rows).
 struct Target {
   Surface* Surf = nullptr;
   TPoint Origin;        // surface = device + Origin
   TRect Bounds;         // device pixels; empty = nothing visible
-  bool Clipped = false;  // Clip holds the visible spans within Bounds
-  SpanList Clip;
+  std::shared_ptr<const Region> Clip;  // set when the visible pixels within Bounds are only those it covers
+  bool Clipped() const { return Clip != nullptr; }
   bool Visible() const { return Surf && !Bounds.IsEmpty(); }
 };
 // The target of a DC; not Visible() when it has no surface or all is clipped.

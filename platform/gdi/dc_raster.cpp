@@ -193,7 +193,7 @@ SpanList ClipToTarget(const Target& t, SpanList spans) {
     if (x0 < x1) spans[n++] = Span{s.y, x0, x1};
   }
   spans.resize(n);
-  if (t.Clipped) return IntersectSpans(spans, t.Clip);
+  if (t.Clipped()) t.Clip->KeepCovered(spans);
   return spans;
 }
 

@@ -339,6 +339,54 @@ SpanList Region::Spans(const TRect& clip) const {
   return out;
 }
 
+TRect Region::BoundsWithin(const TRect& clip) const {
+  if (clip.Left >= clip.Right || clip.Top >= clip.Bottom) return TRect{};
+  auto it = std::upper_bound(bands_.begin(), bands_.end(), clip.Top,
+                             [](std::int32_t v, const Band& b) { return v < b.bottom; });
+  bool any = false;
+  TRect r{static_cast<std::int32_t>(kInt32Max), 0, static_cast<std::int32_t>(kInt32Min), 0};
+  for (; it != bands_.end() && it->top < clip.Bottom; ++it) {
+    const std::size_t band = static_cast<std::size_t>(it - bands_.begin());
+    bool rowHit = false;
+    for (std::size_t w = it->firstWall; w + 1 < WallEnd(band); w += 2) {
+      const std::int32_t x0 = std::max(walls_[w], clip.Left), x1 = std::min(walls_[w + 1], clip.Right);
+      if (x0 >= x1) continue;
+      r.Left = std::min(r.Left, x0);
+      r.Right = std::max(r.Right, x1);
+      rowHit = true;
+    }
+    if (!rowHit) continue;
+    if (!any) r.Top = std::max(it->top, clip.Top);
+    r.Bottom = std::min(it->bottom, clip.Bottom);
+    any = true;
+  }
+  return any ? r : TRect{};
+}
+
+void Region::KeepCovered(SpanList& spans) const {
+  // Each span meets the walls of one band; a span split by a gap in the
+  // region may become several, so the result goes to a second list.
+  SpanList out;
+  out.reserve(spans.size());
+  std::size_t band = 0;
+  for (const Span& s : spans) {
+    while (band < bands_.size() && bands_[band].bottom <= s.y) ++band;
+    if (band == bands_.size()) break;
+    if (bands_[band].top > s.y) continue;
+    const std::size_t end = WallEnd(band);
+    // The first interval that ends right of the span's start.
+    auto first = std::upper_bound(walls_.begin() + bands_[band].firstWall, walls_.begin() + static_cast<std::ptrdiff_t>(end),
+                                  s.x0);
+    std::size_t w = static_cast<std::size_t>(first - walls_.begin());
+    if ((w - bands_[band].firstWall) & 1) --w;  // inside an interval: start at its left wall
+    for (; w + 1 < end && walls_[w] < s.x1; w += 2) {
+      const std::int32_t x0 = std::max(walls_[w], s.x0), x1 = std::min(walls_[w + 1], s.x1);
+      if (x0 < x1) out.push_back(Span{s.y, x0, x1});
+    }
+  }
+  spans.swap(out);
+}
+
 std::vector<TRect> Region::Rects() const {
   std::vector<TRect> out;
   out.reserve(walls_.size() / 2);

@@ -78,6 +78,13 @@ class Region {
 
   // The pixels inside clip as spans (the device iterates these).
   SpanList Spans(const TRect& clip) const;
+  // Smallest rectangle holding the region's pixels inside clip; (0, 0, 0, 0)
+  // when none. Costs one pass over the bands, not over the rows.
+  TRect BoundsWithin(const TRect& clip) const;
+  // The pixels of `spans` (a valid SpanList) that the region covers, found
+  // band by band: a clip of a few rectangles costs about what the spans cost,
+  // however many rows the region spans. Replaces `spans`.
+  void KeepCovered(SpanList& spans) const;
   // The bands as rectangles, top to bottom and left to right, each band cut
   // into its maximal intervals (the layout of region data records).
   std::vector<TRect> Rects() const;

@@ -255,5 +255,29 @@ TEST(Region, ClipKeepsThePixelsInsideTheRectangle) {
   EXPECT_TRUE(r.IsEmpty());
 }
 
+TEST(Region, KeepCoveredAndBoundsWithinMatchTheRowByRowAnswer) {
+  // Every operand against figures that straddle its gaps and edges, with
+  // clip rectangles that cut the region on every side.
+  const SpanList figures[] = {
+      EllipseSpans(TRect{-4, -2, 18, 23}, kWide),
+      RectSpans(TRect{3, 5, 22, 9}, kWide),
+      PolygonSpans(kStar, 5, FillMode::Alternate, kWide),
+      SpanList{{4, -10, 30}, {7, 0, 1}, {7, 5, 6}, {7, 9, 40}, {30, 0, 10}},
+  };
+  const TRect clips[] = {kWide, TRect{5, 3, 11, 12}, TRect{-1, 8, 30, 9}, TRect{40, 40, 50, 50}};
+  for (const NamedRegion& op : Operands()) {
+    for (const SpanList& figure : figures) {
+      SpanList kept = figure;
+      op.region.KeepCovered(kept);
+      EXPECT_EQ(kept, IntersectSpans(figure, op.region.Spans(kWide))) << op.name;
+      EXPECT_TRUE(IsValidSpanList(kept)) << op.name;
+    }
+    for (const TRect& clip : clips) {
+      const SpanList rows = op.region.Spans(clip);
+      EXPECT_EQ(op.region.BoundsWithin(clip), SpanBounds(rows)) << op.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vx::plat::gdi
