@@ -175,7 +175,7 @@ void TTextWbrkObj::CalcBreaks(std::int32_t Limit, bool ByWidth) {
   PutObjectFont();
   const HDC dc = ActiveCanvas().GetHandle();
 
-  struct Part {
+  struct Segment {
     vx::plat::SIZE Size;
     std::int32_t Value;  // width or character count, whichever the limit counts
   };
@@ -183,7 +183,7 @@ void TTextWbrkObj::CalcBreaks(std::int32_t Limit, bool ByWidth) {
   const auto measure = [&](std::int32_t a, std::int32_t b) {
     const String part = TrimTrailingControls(T.substr(a - 1, b - a + 1));
     const vx::plat::SIZE size = MeasureText(dc, part);
-    return Part{size, ByWidth ? size.cx : static_cast<std::int32_t>(part.size())};
+    return Segment{size, ByWidth ? size.cx : static_cast<std::int32_t>(part.size())};
   };
   const auto at = [&](std::int32_t i) { return T[static_cast<std::size_t>(i - 1)]; };
 
@@ -203,7 +203,7 @@ void TTextWbrkObj::CalcBreaks(std::int32_t Limit, bool ByWidth) {
   std::int32_t lastWidth = 0;
   for (std::size_t k = 0; k < wordEnds.size();) {
     const std::int32_t end = wordEnds[k];
-    const Part part = measure(lineStart, end);
+    const Segment part = measure(lineStart, end);
     lastWidth = part.Size.cx;
     const bool lineHasEarlierWord = k > 0 && wordEnds[k - 1] >= lineStart;
     if (part.Value > Limit && lineHasEarlierWord) {
