@@ -23,6 +23,9 @@ struct HandleTable {
   std::vector<Slot> Slots;
   std::vector<std::uint32_t> Free;
   std::size_t LiveNonStock = 0;
+  // The live DCs, kept apart so that deleting an object tells their
+  // recorders without walking every slot (there are few DCs, many objects).
+  std::vector<Dc*> Dcs;
 };
 
 HandleTable& Table() {
@@ -66,6 +69,7 @@ std::uintptr_t AddObject(std::shared_ptr<GdiObject> object) {
   const std::uintptr_t value = ((std::uintptr_t{slot.Generation} << kIndexBits) | (index + 1)) << 4;
   object->Handle = value;
   if (!object->Stock) ++t.LiveNonStock;
+  if (object->Kind == ObjKind::Dc) t.Dcs.push_back(static_cast<Dc*>(object.get()));
   slot.Object = std::move(object);
   return value;
 }
@@ -98,6 +102,7 @@ void RemoveObject(GdiObject* object) {
   if (index >= t.Slots.size() || t.Slots[index].Object.get() != object) return;
   Slot& slot = t.Slots[index];
   if (!object->Stock) --t.LiveNonStock;
+  if (object->Kind == ObjKind::Dc) std::erase(t.Dcs, static_cast<Dc*>(object));
   object->Handle = 0;
   auto keep = std::move(slot.Object);  // freed after the slot is consistent again
   slot.Object.reset();
@@ -106,12 +111,7 @@ void RemoveObject(GdiObject* object) {
   t.Free.push_back(static_cast<std::uint32_t>(index));
 }
 
-std::vector<Dc*> LiveDcs() {
-  std::vector<Dc*> result;
-  for (Slot& slot : Table().Slots)
-    if (slot.Object && slot.Object->Kind == ObjKind::Dc) result.push_back(static_cast<Dc*>(slot.Object.get()));
-  return result;
-}
+const std::vector<Dc*>& LiveDcs() { return Table().Dcs; }
 
 Dc* FindDc(HDC dc) { return FindAs<Dc>(dc, ObjKind::Dc); }
 
@@ -345,8 +345,9 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (!o || o->Kind == ObjKind::Dc) return FALSE;
   if (o->Stock) return TRUE;
   if (o->SelectCount > 0) return FALSE;
-  for (Dc* dc : LiveDcs())
-    if (dc->Recorder) dc->Recorder->DeleteObject(object);
+  const std::vector<Dc*>& dcs = LiveDcs();
+  for (std::size_t i = 0; i < dcs.size(); ++i)  // by index: stays valid even if a recorder makes a DC
+    if (dcs[i]->Recorder) dcs[i]->Recorder->DeleteObject(object);
   RemoveObject(o);
   return TRUE;
 }

@@ -122,8 +122,9 @@ GdiObject* FindObject(const void* handle);
 std::shared_ptr<GdiObject> FindShared(const void* handle);
 // Removes an object from the table (its handle goes stale).
 void RemoveObject(GdiObject* object);
-// Every live DC (for telling recorders about deleted objects).
-std::vector<struct Dc*> LiveDcs();
+// Every live DC (for telling recorders about deleted objects), in creation
+// order; without walking the handle table.
+const std::vector<struct Dc*>& LiveDcs();
 
 template <class T>
 T* FindAs(const void* handle, ObjKind kind) {

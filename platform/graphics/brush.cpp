@@ -28,9 +28,13 @@ void TBrush::SetStyle(TBrushStyle value) {
 
 void TBrush::Assign(const TPersistent* Source) {
   if (auto* brush = dynamic_cast<const TBrush*>(Source)) {
+    const bool sameDeviceBrush = FColor == brush->FColor && FStyle == brush->FStyle;
     FColor = brush->FColor;
     FStyle = brush->FStyle;
-    Changed();
+    if (sameDeviceBrush)
+      ChangedKeepingHandle();
+    else
+      Changed();
     return;
   }
   TGraphicsObject::Assign(Source);

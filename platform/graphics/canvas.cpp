@@ -46,16 +46,20 @@ void TCanvas::RequiredState(std::uint8_t parts) {
   if (needed & csFontValid) RealiseFont();
 }
 
+void TCanvas::SelectUnlessCurrent(HGDIOBJ object, UINT kind) {
+  if (GetCurrentObject(FHandle, kind) != object) SelectObject(FHandle, object);
+}
+
 void TCanvas::RealisePen() {
   FSelectedPen = FPen->GetHandle();
-  SelectObject(FHandle, FSelectedPen);
+  SelectUnlessCurrent(FSelectedPen, OBJ_PEN);
   SetROP2(FHandle, PenModeToROP2(FPen->GetMode()));
   FState |= csPenValid;
 }
 
 void TCanvas::RealiseBrush() {
   FSelectedBrush = FBrush->GetHandle();
-  SelectObject(FHandle, FSelectedBrush);
+  SelectUnlessCurrent(FSelectedBrush, OBJ_BRUSH);
   // A solid brush is also the background of text and of dashed-pen gaps; any
   // other style lets what lies below show through.
   if (FBrush->GetStyle() == bsSolid) {
@@ -69,13 +73,12 @@ void TCanvas::RealiseBrush() {
 
 void TCanvas::RealiseFont() {
   FSelectedFont = FFont->GetHandle();
-  SelectObject(FHandle, FSelectedFont);
+  SelectUnlessCurrent(FSelectedFont, OBJ_FONT);
   SetTextColor(FHandle, ColorToRGB(FFont->GetColor()));
   FState |= csFontValid;
 }
 
 void TCanvas::Unrealise(TCanvasState part, HGDIOBJ& selected, int stock) {
-  if (!(FState & part)) return;
   FState &= std::uint8_t(~part);
   if (FHandle && selected) {
     const UINT kind = part == csPenValid ? OBJ_PEN : part == csBrushValid ? OBJ_BRUSH : OBJ_FONT;
@@ -85,15 +88,31 @@ void TCanvas::Unrealise(TCanvasState part, HGDIOBJ& selected, int stock) {
   selected = nullptr;
 }
 
+void TCanvas::ObjectChanged(TCanvasState part, HGDIOBJ& selected, HGDIOBJ kept, int stock) {
+  if (selected && kept == selected) {
+    FState &= std::uint8_t(~part);
+    return;
+  }
+  Unrealise(part, selected, stock);
+}
+
 void TCanvas::DeselectHandles() {
   Unrealise(csPenValid, FSelectedPen, BLACK_PEN);
   Unrealise(csBrushValid, FSelectedBrush, HOLLOW_BRUSH);
   Unrealise(csFontValid, FSelectedFont, SYSTEM_FONT);
 }
 
-void TCanvas::PenChanged(TObject*) { Unrealise(csPenValid, FSelectedPen, BLACK_PEN); }
-void TCanvas::BrushChanged(TObject*) { Unrealise(csBrushValid, FSelectedBrush, HOLLOW_BRUSH); }
-void TCanvas::FontChanged(TObject*) { Unrealise(csFontValid, FSelectedFont, SYSTEM_FONT); }
+namespace {
+// The handle a pen, brush or font still holds, without making one.
+template <class T>
+HGDIOBJ KeptHandle(const T& object) {
+  return object.HandleAllocated() ? object.GetHandle() : nullptr;
+}
+}  // namespace
+
+void TCanvas::PenChanged(TObject*) { ObjectChanged(csPenValid, FSelectedPen, KeptHandle(*FPen), BLACK_PEN); }
+void TCanvas::BrushChanged(TObject*) { ObjectChanged(csBrushValid, FSelectedBrush, KeptHandle(*FBrush), HOLLOW_BRUSH); }
+void TCanvas::FontChanged(TObject*) { ObjectChanged(csFontValid, FSelectedFont, KeptHandle(*FFont), SYSTEM_FONT); }
 
 void TCanvas::Refresh() { DeselectHandles(); }
 

@@ -175,6 +175,12 @@ private:
   // Drops `part` and, when the DC still holds `selected`, puts `stock` there,
   // so the owner of `selected` can free it.
   void Unrealise(TCanvasState part, HGDIOBJ& selected, int stock);
+  // After a change of the pen, brush or font: when it kept its device object
+  // (an Assign of equal attributes) that object stays selected and only the
+  // modes are applied again; otherwise it is unrealised.
+  void ObjectChanged(TCanvasState part, HGDIOBJ& selected, HGDIOBJ kept, int stock);
+  // Selects `object` unless the DC already holds it.
+  void SelectUnlessCurrent(HGDIOBJ object, UINT kind);
 
   HDC FHandle = nullptr;
   std::uint8_t FState = 0;

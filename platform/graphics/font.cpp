@@ -108,15 +108,22 @@ void TFont::Assign(const TPersistent* Source) {
     TGraphicsObject::Assign(Source);
     return;
   }
+  const std::int32_t height = font->FPixelsPerInch == FPixelsPerInch ? font->FHeight
+                                                                     : -MulDivRound(font->GetSize(), FPixelsPerInch, 72);
+  // The colour is a state of the device context, not of the device font.
+  const bool sameDeviceFont = FName == font->FName && FCharset == font->FCharset && FHeight == height &&
+                              FPitch == font->FPitch && FStyle == font->FStyle && FOrientation == font->FOrientation;
   FName = font->FName;
   FCharset = font->FCharset;
   FColor = font->FColor;
-  FHeight = font->FPixelsPerInch == FPixelsPerInch ? font->FHeight
-                                                   : -MulDivRound(font->GetSize(), FPixelsPerInch, 72);
+  FHeight = height;
   FPitch = font->FPitch;
   FStyle = font->FStyle;
   FOrientation = font->FOrientation;
-  Changed();
+  if (sameDeviceFont)
+    ChangedKeepingHandle();
+  else
+    Changed();
 }
 
 LOGFONTW TFont::GetLogFont() const {

@@ -42,6 +42,10 @@ void TGraphicsObject::Changed() {
   if (OnChange) OnChange(this);
 }
 
+void TGraphicsObject::ChangedKeepingHandle() {
+  if (OnChange) OnChange(this);
+}
+
 HGDIOBJ TGraphicsObject::CachedHandle() const {
   if (!FHandle) FHandle = CreateHandle();
   return FHandle;

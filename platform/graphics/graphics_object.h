@@ -23,7 +23,9 @@ public:
   ~TGraphicsObject() override;
 
   // Fired after every attribute change and after every Assign (even one that
-  // copies equal values: an owner such as a canvas then realises the object again).
+  // copies equal values: an owner such as a canvas then realises the object
+  // again; the device handle survives such an Assign, so doing that costs
+  // no new device object).
   TNotifyEvent OnChange;
 
   // True while a device handle made from the current attributes exists.
@@ -33,6 +35,9 @@ protected:
   // Drops the handle and fires OnChange; the old handle is freed after the
   // listeners ran, so a canvas can deselect it first.
   void Changed();
+  // Fires OnChange but keeps the handle: for an Assign that left every
+  // attribute the device object is made from as it was.
+  void ChangedKeepingHandle();
   // The cached handle, made by CreateHandle on first use.
   HGDIOBJ CachedHandle() const;
   // Makes a device object from the current attributes (never nullptr).

@@ -46,11 +46,16 @@ void TPen::SetMode(TPenMode value) {
 
 void TPen::Assign(const TPersistent* Source) {
   if (auto* pen = dynamic_cast<const TPen*>(Source)) {
+    // The mode is a state of the device context, not of the device pen.
+    const bool sameDevicePen = FColor == pen->FColor && FWidth == pen->FWidth && FStyle == pen->FStyle;
     FColor = pen->FColor;
     FWidth = pen->FWidth;
     FStyle = pen->FStyle;
     FMode = pen->FMode;
-    Changed();
+    if (sameDevicePen)
+      ChangedKeepingHandle();
+    else
+      Changed();
     return;
   }
   TGraphicsObject::Assign(Source);
