@@ -108,11 +108,8 @@ void Render(Dc& dc, const Target& t, Figure f, const PenDraw& pen) {
   const DcState& s = dc.State;
   SpanList penPx = ClipToTarget(t, std::move(f.Pen));
   SpanList gapPx = ClipToTarget(t, std::move(f.Gaps));
-  if (f.Filled && s.BrushRef().Style != BS_NULL) {
-    SpanList fill = f.Fill;
-    if (!penPx.empty() || !gapPx.empty()) fill = SubtractSpans(fill, UnionSpans(penPx, gapPx));
-    FillSpans(t, ClipToTarget(t, std::move(fill)), BrushPaint(s, s.BrushRef()), s.Rop2);
-  }
+  if (f.Filled && s.BrushRef().Style != BS_NULL)
+    FillSpansExcept(t, ClipToTarget(t, std::move(f.Fill)), penPx, gapPx, BrushPaint(s, s.BrushRef()), s.Rop2);
   if (s.BkMode == OPAQUE && !gapPx.empty()) FillSpans(t, gapPx, SolidPaint(ColorToPixel(s.BkColor)), s.Rop2);
   if (!pen.Null) FillSpans(t, penPx, SolidPaint(pen.Color), s.Rop2);
 }

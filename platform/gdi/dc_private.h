@@ -269,6 +269,11 @@ Paint BrushPaint(const DcState& s, const BrushObj& brush);
 Paint SolidPaint(std::uint32_t pixel);
 // Applies paint with a binary raster operation to already clipped spans.
 void FillSpans(const Target& t, const SpanList& spans, const Paint& paint, int rop2);
+// FillSpans on the pixels of spans that neither holesA nor holesB covers (all
+// valid SpanLists): a figure's fill around its pen, without building the
+// difference.
+void FillSpansExcept(const Target& t, const SpanList& spans, const SpanList& holesA, const SpanList& holesB,
+                     const Paint& paint, int rop2);
 // Applies a ternary raster operation with pattern and no source.
 void PatSpans(const Target& t, const SpanList& spans, const Paint& pattern, std::uint8_t rop3);
 

@@ -146,26 +146,91 @@ Paint BrushPaint(const DcState& s, const BrushObj& brush) {
   return p;
 }
 
+namespace {
+
+// Paints runs of one row with a paint and a binary raster operation; the
+// common solid copy is a plain fill.
+class SpanPainter {
+ public:
+  SpanPainter(const Target& t, const Paint& paint, int rop2) : t_(t), paint_(paint), rop2_(rop2) {
+    mono_ = t.Surf->IsMono();
+    fastCopy_ = paint.Kind == Paint::Kind::Solid &&
+                (rop2 == R2_COPYPEN || rop2 == R2_BLACK || rop2 == R2_WHITE || rop2 == R2_NOTCOPYPEN);
+    if (fastCopy_) {
+      fastValue_ = ApplyRop2(rop2, paint.Color, 0);
+      if (mono_) fastValue_ = PixelToMono(fastValue_);
+    }
+  }
+  void operator()(std::int32_t y, std::int32_t x0, std::int32_t x1) const {
+    if (x1 <= x0) return;
+    std::uint32_t* row = t_.Surf->Row(y + t_.Origin.y) + t_.Origin.x;
+    if (fastCopy_) {
+      std::fill(row + x0, row + x1, fastValue_);
+      return;
+    }
+    for (std::int32_t x = x0; x < x1; ++x) {
+      std::uint32_t c;
+      if (!paint_.At(x, y, c)) continue;
+      if (mono_) c = PixelToMono(c);
+      row[x] = ApplyRop2(rop2_, c, row[x]);
+    }
+  }
+
+ private:
+  const Target& t_;
+  const Paint& paint_;
+  int rop2_;
+  bool mono_ = false;
+  bool fastCopy_ = false;
+  std::uint32_t fastValue_ = 0;
+};
+
+// Moves `i` past the holes that lie before span s (earlier rows, or ending
+// at or left of its start).
+void SkipHolesBefore(const SpanList& holes, std::size_t& i, const Span& s) {
+  while (i < holes.size() && (holes[i].y < s.y || (holes[i].y == s.y && holes[i].x1 <= s.x0))) ++i;
+}
+
+// The hole of row y that starts first among the next ones of a and b and
+// starts before x1, or nullptr; advances the index of the list it came from.
+const Span* NextHole(const SpanList& a, std::size_t& ia, const SpanList& b, std::size_t& ib, std::int32_t y,
+                     std::int32_t x1) {
+  const Span* ha = ia < a.size() && a[ia].y == y && a[ia].x0 < x1 ? &a[ia] : nullptr;
+  const Span* hb = ib < b.size() && b[ib].y == y && b[ib].x0 < x1 ? &b[ib] : nullptr;
+  if (ha && (!hb || ha->x0 <= hb->x0)) {
+    ++ia;
+    return ha;
+  }
+  if (hb) ++ib;
+  return hb;
+}
+
+}  // namespace
+
 void FillSpans(const Target& t, const SpanList& spans, const Paint& paint, int rop2) {
   if (!t.Surf || paint.Kind == Paint::Kind::None || rop2 == R2_NOP) return;
-  const bool mono = t.Surf->IsMono();
-  const bool fastCopy = paint.Kind == Paint::Kind::Solid && (rop2 == R2_COPYPEN || rop2 == R2_BLACK || rop2 == R2_WHITE ||
-                                                            rop2 == R2_NOTCOPYPEN);
-  for (const Span& sp : spans) {
-    if (sp.x1 <= sp.x0) continue;
-    std::uint32_t* row = t.Surf->Row(sp.y + t.Origin.y) + t.Origin.x;
-    if (fastCopy) {
-      std::uint32_t v = ApplyRop2(rop2, paint.Color, 0);
-      if (mono) v = PixelToMono(v);
-      std::fill(row + sp.x0, row + sp.x1, v);
-      continue;
+  const SpanPainter paintRun(t, paint, rop2);
+  for (const Span& sp : spans) paintRun(sp.y, sp.x0, sp.x1);
+}
+
+void FillSpansExcept(const Target& t, const SpanList& spans, const SpanList& holesA, const SpanList& holesB,
+                     const Paint& paint, int rop2) {
+  if (!t.Surf || paint.Kind == Paint::Kind::None || rop2 == R2_NOP) return;
+  const SpanPainter paintRun(t, paint, rop2);
+  std::size_t ia = 0, ib = 0;
+  for (const Span& s : spans) {
+    SkipHolesBefore(holesA, ia, s);
+    SkipHolesBefore(holesB, ib, s);
+    // Holes may reach into the next span of the row: walk them with copies.
+    std::size_t ja = ia, jb = ib;
+    std::int32_t x = s.x0;
+    while (x < s.x1) {
+      const Span* hole = NextHole(holesA, ja, holesB, jb, s.y, s.x1);
+      if (!hole) break;
+      if (hole->x0 > x) paintRun(s.y, x, hole->x0);
+      x = std::max(x, hole->x1);
     }
-    for (std::int32_t x = sp.x0; x < sp.x1; ++x) {
-      std::uint32_t c;
-      if (!paint.At(x, sp.y, c)) continue;
-      if (mono) c = PixelToMono(c);
-      row[x] = ApplyRop2(rop2, c, row[x]);
-    }
+    if (x < s.x1) paintRun(s.y, x, s.x1);
   }
 }
 
