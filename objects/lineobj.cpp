@@ -1,3 +1,4 @@
+#include "objects/limits_journal.h"
 #include "objects/lineobj.h"
 
 #include <algorithm>
@@ -86,14 +87,17 @@ std::int32_t TLineObj::GetY2() {
 TCoordPnt TLineObj::GetPos2() { return TCoordPnt{GetX2(), GetY2()}; }
 
 void TLineObj::SetX2(std::int32_t x) {
+  TLimitsJournal::Note(this);
   if (!State.Contains(isP2Slave)) Pos2.x = x;
 }
 
 void TLineObj::SetY2(std::int32_t y) {
+  TLimitsJournal::Note(this);
   if (!State.Contains(isP2Slave)) Pos2.y = y;
 }
 
 void TLineObj::SetPos2(TCoordPnt P) {
+  TLimitsJournal::Note(this);
   if (State.Contains(isP2Slave)) return;
   if (!EqualSided(Generator()->FShape)) {
     Pos2.x = P.x;
@@ -119,14 +123,17 @@ double TLineObj::GetX2_World() { return ActiveScale().LogToWorld(GetX2()); }
 double TLineObj::GetY2_World() { return ActiveScale().LogToWorld(GetY2()); }
 
 void TLineObj::SetX2_World(double w) {
+  TLimitsJournal::Note(this);
   if (!State.Contains(isP2Slave)) Pos2.x = ActiveScale().WorldToLog(w);
 }
 
 void TLineObj::SetY2_World(double w) {
+  TLimitsJournal::Note(this);
   if (!State.Contains(isP2Slave)) Pos2.y = ActiveScale().WorldToLog(w);
 }
 
 void TLineObj::SetMaster(TvxObject* Master) {
+  TLimitsJournal::Note(this);
   if (Master) {
     if (MasterChainReaches(Master, this))
       throw vx::plat::Exception("A line cannot hang its first point on itself or on its own slaves");
@@ -146,6 +153,7 @@ void TLineObj::SetMaster(TvxObject* Master) {
 }
 
 void TLineObj::SetMaster2(TvxObject* Master) {
+  TLimitsJournal::Note(this);
   if (Master) {
     Pos2.ConObj = Master;
     State.Include(isP2Slave);
@@ -165,6 +173,7 @@ TvxObject* TLineObj::GetMaster2() const {
 }
 
 void TLineObj::AssignPos(TvxObject* Source) {
+  TLimitsJournal::Note(this);
   TPointObj::AssignPos(Source);
   const auto* line = dynamic_cast<const TLineObj*>(Source);
   if (!line) return;
@@ -243,6 +252,7 @@ std::int32_t TLineObj::Involved(TInvolve Mode) {
 // Moving and turning
 
 void TLineObj::MovePos(TCoordPnt Delta) {
+  TLimitsJournal::Note(this);
   if (State.Contains(isP1Slave) || State.Contains(isP2Slave)) return;
   if (GetSizing() && SizingHandle != szNone) {
     if (EqualSided(Generator()->FShape))
@@ -263,6 +273,7 @@ void TLineObj::MovePos(TCoordPnt Delta) {
 }
 
 void TLineObj::MoveHandle(TSizingHandle Handle, TCoordPnt Delta) {
+  TLimitsJournal::Note(this);
   const bool moveX1 = Handle == szX1Y1 || Handle == szX1Y2 || Handle == szVLine1;
   const bool moveX2 = Handle == szX2Y2 || Handle == szX2Y1 || Handle == szVLine2;
   const bool moveY1 = Handle == szX1Y1 || Handle == szX2Y1 || Handle == szHLine1;
@@ -354,6 +365,7 @@ void TLineObj::MoveHandleEqualSided(TSizingHandle Handle, TCoordPnt Delta) {
 }
 
 void TLineObj::Rotate(TCoordPnt Center, double Angle) {
+  TLimitsJournal::Note(this);
   if (!std::isfinite(Angle)) return;
   Invalidate();
   if (!State.Contains(isP1Slave)) {
@@ -522,6 +534,7 @@ std::int64_t TLineObj::RecordBytes(TPstMode Mode) {
 }
 
 void TLineObj::MakeEnd2FreeAtOffset() {
+  TLimitsJournal::Note(this);
   Pos2.ConObj = nullptr;
   Pos2.x = Pos2.RelX;
   Pos2.y = Pos2.RelY;
@@ -531,6 +544,7 @@ void TLineObj::MakeEnd2FreeAtOffset() {
 }
 
 void TLineObj::Persist(vx::plat::TStream* Stream, TPstMode Mode) {
+  TLimitsJournal::Note(this);
   const bool write = Mode == pstSave || Mode == pstCopy;
   const bool read = Mode == pstLoad || Mode == pstPaste;
   // The whole record is checked first, so a truncated one changes nothing.

@@ -131,7 +131,10 @@ public:
   TvxObject* GetMaster2() const;
   // The raw record of the second point (files and tools read it).
   const TPos& GetPos2Record() const { return Pos2; }
-  TPos& Pos2Record() { return Pos2; }
+  TPos& Pos2Record() {
+    TLimitsJournal::Note(this);
+    return Pos2;
+  }
 
   // The direction from the first to the second point in [0, 2pi): pi/2 for a
   // vertical line whichever way it points (and for two equal points).

@@ -1,3 +1,4 @@
+#include "objects/limits_journal.h"
 #include "objects/pointobj.h"
 
 #include <algorithm>
@@ -140,6 +141,7 @@ TPointObj::TPointObj(TvxCreator* Creator) : TvxObject(Creator) {}
 // Master and extent
 
 void TPointObj::SetMaster(TvxObject* Master) {
+  TLimitsJournal::Note(this);
   if (Master) {
     if (MasterChainReaches(Master, this)) throw vx::plat::Exception("A drawing object cannot hang on itself or on its own slaves");
     Pos.ConObj = Master;
@@ -216,6 +218,7 @@ double TPointObj::GetAlpha() {
 }
 
 void TPointObj::SetAlpha(double a) {
+  TLimitsJournal::Note(this);
   if (!Generator()->FOptions.Contains(goRotation)) return;
   if (!NormaliseAngle(a, TwoPi)) return;
   FAlpha = StoredAngle(a * 1000.0);
@@ -224,6 +227,7 @@ void TPointObj::SetAlpha(double a) {
 double TPointObj::GetAlpha_DEG() { return GetAlpha() * 180.0 / Pi; }
 
 void TPointObj::SetAlpha_DEG(double d) {
+  TLimitsJournal::Note(this);
   if (!Generator()->FOptions.Contains(goRotation)) return;
   if (!NormaliseAngle(d, 360.0)) return;
   FAlpha = StoredAngle(d * Pi / 0.18);
@@ -232,6 +236,7 @@ void TPointObj::SetAlpha_DEG(double d) {
 std::int32_t TPointObj::GetAlpha_DEG10() { return RoundEven(GetAlpha() * 1800.0 / Pi); }
 
 void TPointObj::SetAlpha_DEG10(std::int32_t t) {
+  TLimitsJournal::Note(this);
   if (!Generator()->FOptions.Contains(goRotation)) return;
   // Whole turns off, as repeated subtraction would: 3600 stays 3600.
   std::int64_t v = t;
@@ -253,6 +258,7 @@ std::int32_t TPointObj::GetQuadrant() {
 }
 
 void TPointObj::Rotate(TCoordPnt Center, double Angle) {
+  TLimitsJournal::Note(this);
   // Turning by no number would put the point onto Center.
   if (!std::isfinite(Angle)) return;
   Invalidate();
@@ -327,6 +333,7 @@ void TPointObj::MoveRotate(TCoordPnt Delta) {
 }
 
 void TPointObj::MovePos(TCoordPnt Delta) {
+  TLimitsJournal::Note(this);
   if (GetSizing() && SizingHandle == szRotate)
     MoveRotate(Delta);
   else
@@ -666,6 +673,7 @@ std::int64_t TPointObj::RecordBytes(TPstMode Mode) {
 }
 
 void TPointObj::Persist(vx::plat::TStream* Stream, TPstMode Mode) {
+  TLimitsJournal::Note(this);
   const bool read = Mode == pstLoad || Mode == pstPaste;
   // The whole record is checked first, so a truncated one changes nothing
   // (not even the base fields the angle follows).

@@ -93,7 +93,10 @@ public:
   // --- angle accessors ---------------------------------------------------------------
   // FAlpha as stored, and written without checks.
   std::int16_t GetAlphaPlain() const { return FAlpha; }
-  void SetAlphaPlain(std::int16_t v) { FAlpha = v; }
+  void SetAlphaPlain(std::int16_t v) {
+    TLimitsJournal::Note(this);
+    FAlpha = v;
+  }
   // Degrees (real); the setter works like SetAlpha (0 .. 360).
   double GetAlpha_DEG();
   void SetAlpha_DEG(double d);

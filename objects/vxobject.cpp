@@ -1,3 +1,4 @@
+#include "objects/limits_journal.h"
 #include "objects/vxobject.h"
 
 #include <algorithm>
@@ -194,14 +195,17 @@ std::int32_t TvxObject::GetXRef() { return WrapAdd32(CalcRefPoint().x, Pos.RelX)
 std::int32_t TvxObject::GetYRef() { return WrapAdd32(CalcRefPoint().y, Pos.RelY); }
 
 void TvxObject::SetXRef(std::int32_t x) {
+  TLimitsJournal::Note(this);
   Pos.RelX = Wrap16(static_cast<std::int64_t>(x) - CalcRefPoint().x);
 }
 
 void TvxObject::SetYRef(std::int32_t y) {
+  TLimitsJournal::Note(this);
   Pos.RelY = Wrap16(static_cast<std::int64_t>(y) - CalcRefPoint().y);
 }
 
 void TvxObject::SetX(std::int32_t x) {
+  TLimitsJournal::Note(this);
   if (State.Contains(isP1Slave)) return;
   if (!State.Contains(isSlave)) {
     Pos.x = x;
@@ -214,6 +218,7 @@ void TvxObject::SetX(std::int32_t x) {
 }
 
 void TvxObject::SetY(std::int32_t y) {
+  TLimitsJournal::Note(this);
   if (State.Contains(isP1Slave)) return;
   if (!State.Contains(isSlave)) {
     Pos.y = y;
@@ -228,6 +233,7 @@ void TvxObject::SetY(std::int32_t y) {
 TCoordPnt TvxObject::GetPos() { return TCoordPnt{GetX(), GetY()}; }
 
 void TvxObject::SetPos(TCoordPnt P) {
+  TLimitsJournal::Note(this);
   if (State.Contains(isP1Slave)) return;
   if (State.Contains(isSlave)) {
     // The offset is measured from the master's point itself, never from the
@@ -246,6 +252,7 @@ double TvxObject::GetX_World() { return ActiveScale().LogToWorld(GetX()); }
 double TvxObject::GetY_World() { return ActiveScale().LogToWorld(GetY()); }
 
 void TvxObject::SetX_World(double w) {
+  TLimitsJournal::Note(this);
   if (State.Contains(isP1Slave)) return;
   const std::int32_t x = ActiveScale().WorldToLog(w);
   if (State.Contains(isSlave)) {
@@ -257,6 +264,7 @@ void TvxObject::SetX_World(double w) {
 }
 
 void TvxObject::SetY_World(double w) {
+  TLimitsJournal::Note(this);
   if (State.Contains(isP1Slave)) return;
   const std::int32_t y = ActiveScale().WorldToLog(w);
   if (State.Contains(isSlave)) {
@@ -268,6 +276,7 @@ void TvxObject::SetY_World(double w) {
 }
 
 void TvxObject::AssignPos(TvxObject* Source) {
+  TLimitsJournal::Note(this);
   if (!Source) return;
   if (!IsLinked()) {
     Pos = Source->Pos;
@@ -460,6 +469,7 @@ void TvxObject::StartMove() {
 }
 
 void TvxObject::MovePos(TCoordPnt Delta) {
+  TLimitsJournal::Note(this);
   if (State.Contains(isCantMove)) return;
   const TGeneratorOptions options = Generator()->FOptions;
   const bool moveX = !options.Contains(goNoHorzMove);
@@ -645,6 +655,7 @@ void TvxObject::Update() {
 void TvxObject::Connect(TvxDataMod* /*DataMod*/) { Persist(nullptr, pstConnect); }
 
 void TvxObject::Persist(TStream* Stream, TPstMode Mode) {
+  TLimitsJournal::Note(this);
   if (IsWriteMode(Mode)) {
     TStream& s = RequireStream(Stream, Mode);
     TPosLayout layout = plFreePosition;
@@ -702,6 +713,7 @@ void TvxObject::Persist(TStream* Stream, TPstMode Mode) {
 }
 
 void TvxObject::MakeFreeAtOffset() {
+  TLimitsJournal::Note(this);
   Pos.ConObj = nullptr;
   Pos.x = Pos.RelX;
   Pos.y = Pos.RelY;
@@ -712,6 +724,7 @@ void TvxObject::MakeFreeAtOffset() {
 }
 
 void TvxObject::RegisterLink(TStream* Stream, TPos& Link, TPstMode Mode) {
+  TLimitsJournal::Note(this);
   if (IsWriteMode(Mode)) {
     TvxObject* target = Link.ConObj;
     const TContype identity = target ? TContype{target->ClassNr(), target->GetObjID(), 0} : TContype{};

@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "foundation/vxtypes.h"
+#include "objects/limits_journal.h"
 #include "platform/core/object.h"
 #include "platform/core/stream.h"
 #include "platform/core/unicode.h"
@@ -198,9 +199,13 @@ public:
   void SetY_World(double w);
   // The master of a slave or point slave, else the object itself.
   TvxObject* GetMaster() const;
-  // The raw position record (files, tools and descendants read it).
+  // The raw position record (files, tools and descendants read it); the
+  // writable one counts as a change of the limits.
   const TPos& GetPosRecord() const { return Pos; }
-  TPos& PosRecord() { return Pos; }
+  TPos& PosRecord() {
+    TLimitsJournal::Note(this);
+    return Pos;
+  }
 
   // --- extent ---------------------------------------------------------------------
   // The limits grown by shadow, sizing frame and pen: the repaint and coarse hit area.

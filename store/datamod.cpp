@@ -3,6 +3,7 @@
 #include "store/datamod.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "objects/lineobj.h"
@@ -135,6 +136,16 @@ void TvxDataMod::Mark(TvxObject* Obj) {
 
 // --- searches and links --------------------------------------------------------------
 
+TvxObject* TvxDataMod::FirstObjectIn(const TLimRec&, TFirstObjectFunc Func, void* Params) {
+  return FirstObjectWith(Func, Params);
+}
+
+TvxObject* TvxDataMod::LastObjectIn(const TLimRec&, TFirstObjectFunc Func, void* Params) {
+  return LastObjectWith(Func, Params);
+}
+
+void TvxDataMod::AllObjectsIn(const TLimRec&, TAllObjectsProc Proc, void* Params) { AllObjects(Proc, Params); }
+
 void TvxDataMod::AnyLink(TvxObject* Obj, void* Params) { Obj->Involved(*static_cast<TInvolve*>(Params)); }
 
 TvxObject* TvxDataMod::FindObject(const TContype& Link) {
@@ -179,10 +190,11 @@ void TvxDataMod::Notification(vx::plat::TComponent* AComponent, vx::plat::TOpera
 void TvxDataMod::FreeObjectsOf(const vx::plat::TComponent* Creator) {
   // Every object reaches its creator all the time, so objects cannot
   // outlive it; their slaves go with them, as in a deletion.
+  // The set answers "already doomed?" in constant time; the vector keeps
+  // the order in which they are freed.
   std::vector<TvxObject*> doomed;
-  const auto isDoomed = [&doomed](const TvxObject* Obj) {
-    return std::find(doomed.begin(), doomed.end(), Obj) != doomed.end();
-  };
+  std::unordered_set<const TvxObject*> doomedSet;
+  const auto isDoomed = [&doomedSet](const TvxObject* Obj) { return doomedSet.count(Obj) != 0; };
   for (bool grew = true; grew;) {
     grew = false;
     // A search that never matches visits every object without what
@@ -199,6 +211,7 @@ void TvxDataMod::FreeObjectsOf(const vx::plat::TComponent* Creator) {
           const vx::plat::TComponent* tool = Obj->Tool();
           if (tool == Creator || (linked && isDoomed(Obj->GetMaster())) || (line && isDoomed(line->GetMaster2()))) {
             doomed.push_back(Obj);
+            doomedSet.insert(Obj);
             grew = true;
           }
           return false;

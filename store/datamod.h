@@ -103,6 +103,16 @@ public:
   // drawing, counters, selection and undo ring are exactly as they were.
   virtual bool LoadFromStream(vx::plat::TStream* Stream) = 0;
 
+  // --- searches limited to an area -------------------------------------------------
+  // FirstObjectWith, LastObjectWith and AllObjects for callbacks that accept
+  // or act on only objects whose outer limits meet Area (borders included),
+  // as Found and CheckFrame do: the stores skip the other objects through
+  // their layers' spatial indexes, with the same answers. The base class
+  // walks everything.
+  virtual TvxObject* FirstObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params);
+  virtual TvxObject* LastObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params);
+  virtual void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params);
+
   // --- files ----------------------------------------------------------------------------
   // Writes header, creator map, store data and the host's data to a
   // temporary file beside FileName and renames it over FileName only when
@@ -254,6 +264,8 @@ protected:
   // The counters of the store data: a UInt16 count (exactly six before
   // format 3.0.4.0) and the values; a count beyond the stream aborts silently.
   static TCounters ReadCounters(vx::plat::TStream& Stream);
+  // The counters as the store data begin: a UInt16 count and the values.
+  void WriteCounters(vx::plat::TStream& Stream) const;
   // Readies the second attempt of a failed load, which reads the store data
   // again from DataStart through a tool-number map; false ends the load.
   bool PrepareMapRetry(vx::plat::TStream* Stream, std::int64_t DataStart);

@@ -113,6 +113,25 @@ TObjIndex TvxDataModule::LastIndexWith(TFirstObjectFunc Func, void* Params) {
   return TObjIndex{found, 0};
 }
 
+TvxObject* TvxDataModule::FirstObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) {
+  FObjCase->SetStartIndex(StartIndex().Index);
+  const std::int32_t found = FObjCase->FirstIndexIn(Area, Func, Params);
+  FObjCase->SetStartIndex(0);
+  InitStartIndex();
+  return found >= 0 ? FObjCase->GetItems(found) : nullptr;
+}
+
+TvxObject* TvxDataModule::LastObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) {
+  FObjCase->SetStartIndex(StartIndex().Index);
+  const std::int32_t found = FObjCase->LastIndexIn(Area, Func, Params);
+  InitStartIndex();
+  return found >= 0 ? FObjCase->GetItems(found) : nullptr;
+}
+
+void TvxDataModule::AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) {
+  FObjCase->AllObjectsIn(Area, Proc, Params);
+}
+
 void TvxDataModule::InitLimits() { FObjCase->InitLimits(); }
 void TvxDataModule::RecalcLimits() { FObjCase->RecalcLimits(); }
 
@@ -139,12 +158,15 @@ void TvxDataModule::DeleteObjects() {
 }
 
 TvxObject* TvxDataModule::FindAt(std::int32_t Reserved, std::int32_t X, std::int32_t Y) {
-  const TLimRec probe = LimRec(X, Y, X + 1, Y + 1);
-  for (std::int32_t i = 0; i < FObjCase->Count(); ++i) {
-    TvxObject* obj = FObjCase->GetItems(i);
-    if (obj && obj->Found(probe)) return obj;
-  }
-  return nullptr;
+  TLimRec probe = LimRec(X, Y, X + 1, Y + 1);
+  // The first object found from the back, whatever the start index says.
+  const std::int32_t keptStart = FObjCase->StartIndex();
+  FObjCase->SetStartIndex(0);
+  const std::int32_t found = FObjCase->FirstIndexIn(
+      probe, TFirstObjectFunc([](TvxObject* Obj, void* Probe) { return Obj->Found(*static_cast<TLimRec*>(Probe)); }),
+      &probe);
+  FObjCase->SetStartIndex(keptStart);
+  return found >= 0 ? FObjCase->GetItems(found) : nullptr;
 }
 
 // --- store data ----------------------------------------------------------------------
@@ -155,11 +177,7 @@ void TvxDataModule::SaveToStream(vx::plat::TStream* Stream) {
     TDataModState& S;
     ~SavingFlag() { S.Exclude(dmSaving); }
   } const clearOnExit{State};
-  // The count is 16 bits: a counter number of 65535 would make 65536
-  // counters, which cannot be stored; the last one is then left out.
-  const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(FCounters.size(), 0xFFFF));
-  Stream->WriteValue<std::uint16_t>(count);
-  if (count > 0) Stream->WriteBuffer(FCounters.data(), std::int64_t{count} * 2);
+  WriteCounters(*Stream);
   FObjCase->SaveToStream(Stream);
 }
 

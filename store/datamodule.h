@@ -38,6 +38,9 @@ public:
   TvxObject* LastObjectWith(TFirstObjectFunc Func, void* Params) override;
   TObjIndex FirstIndexWith(TFirstObjectFunc Func, void* Params) override;
   TObjIndex LastIndexWith(TFirstObjectFunc Func, void* Params) override;
+  TvxObject* FirstObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) override;
+  TvxObject* LastObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) override;
+  void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) override;
   void InitLimits() override;
   void RecalcLimits() override;
   std::int32_t BringToFront(vx::plat::TObject* Obj, bool UseZOrder) override;

@@ -11,6 +11,7 @@
 #include "store/datamod.h"
 #include "store/file_header.h"
 #include "store/progress.h"
+#include "store/spatial_index.h"
 #include "surface/drawbox.h"
 #include "surface/scale_setting.h"
 #include "tools/creator.h"
@@ -66,6 +67,7 @@ TvxLayer::~TvxLayer() {
 }
 
 void TvxLayer::FreeAll() {
+  if (FIndex) FIndex->Invalidate();
   for (std::int32_t i = 0; i < Count(); ++i) delete GetItems(i);
 }
 
@@ -259,6 +261,73 @@ void TvxLayer::AllObjectsBack(TAllObjectsProc Proc, void* Params) {
   State.Exclude(lsNewLimits);
 }
 
+void TvxLayer::Notify(void* Ptr, vx::plat::TListNotification Action) {
+  TCapList::Notify(Ptr, Action);
+  if (!FIndex) return;
+  if (Action == vx::plat::lnAdded && Count() > 0 && Get(Count() - 1) == Ptr)
+    FIndex->Appended(Count() - 1);
+  else
+    FIndex->Invalidate();
+}
+
+bool TvxLayer::CandidatesIn(const TLimRec& Area, std::vector<std::int32_t>& Out) {
+  if (!FIndex) FIndex = std::make_unique<TSpatialIndex>();
+  return FIndex->Candidates(*this, Area, Out);
+}
+
+std::size_t TvxLayer::IndexHeapBytes() const { return FIndex ? FIndex->HeapBytes() : 0; }
+
+std::int32_t TvxLayer::FirstIndexIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) {
+  if (Count() == 0) return -1;
+  std::vector<std::int32_t> candidates;
+  if (!CandidatesIn(Area, candidates)) return FirstIndexWith(Func, Params);
+  // As FirstIndexWith: from the start index to the end, then wrapping round.
+  const std::int32_t start = std::min(FStartIndex, Count());
+  auto test = [&](std::int32_t i) {
+    TvxObject* obj = i < Count() ? GetItems(i) : nullptr;
+    return obj && Func(obj, Params);
+  };
+  const auto split = std::lower_bound(candidates.begin(), candidates.end(), start);
+  auto hit = std::find_if(split, candidates.end(), test);
+  if (hit != candidates.end()) return *hit;
+  if (FStartIndex < 1) return -1;
+  FStartIndex = 0;
+  hit = std::find_if(candidates.begin(), split, test);
+  return hit != split ? *hit : -1;
+}
+
+std::int32_t TvxLayer::LastIndexIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) {
+  if (Count() == 0) return -1;
+  std::vector<std::int32_t> candidates;
+  if (!CandidatesIn(Area, candidates)) return LastIndexWith(Func, Params);
+  // As LastIndexWith: down from just below the start index, then from the end.
+  const std::int32_t s = FStartIndex >= 1 ? std::min(FStartIndex, Count()) : Count();
+  auto test = [&](std::int32_t i) {
+    TvxObject* obj = i < Count() ? GetItems(i) : nullptr;
+    return obj && Func(obj, Params);
+  };
+  const auto split = std::lower_bound(candidates.begin(), candidates.end(), s);
+  for (auto it = split; it != candidates.begin();)
+    if (test(*--it)) return *it;
+  if (FStartIndex < 1) return -1;
+  FStartIndex = 0;
+  for (auto it = candidates.end(); it != split;)
+    if (test(*--it)) return *it;
+  return -1;
+}
+
+void TvxLayer::AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) {
+  std::vector<std::int32_t> candidates;
+  // A pass after InitLimits rebuilds the limits from every object: walk them all.
+  if (State.Contains(lsNewLimits) || !CandidatesIn(Area, candidates)) {
+    AllObjects(Proc, Params);
+    return;
+  }
+  for (const std::int32_t i : candidates)
+    if (i < Count())
+      if (TvxObject* obj = GetItems(i)) Proc(obj, Params);
+}
+
 void TvxLayer::LoadFromStream(vx::plat::TStream* Stream, vx::plat::TComponent* Owner) {
   if (vxFileVersionSince(0x2004)) ReadName(*Stream);
   std::uint16_t number = ReadCreatorNumber(*Stream);
@@ -281,7 +350,7 @@ void TvxLayer::ReadName(vx::plat::TStream& Stream) {
   RequireBytes(Stream, 4);
   const std::int32_t length = Stream.ReadValue<std::int32_t>();
   if (length <= 0) return;
-  const bool ansi = bdsFileVersionBefore(0x09000000);
+  const bool ansi = bdsFileVersionBefore(UnicodeHostVersion);
   // The stored name and its terminator must be there before the block is made.
   const std::int64_t characters = std::int64_t{length} + 1;
   RequireBytes(Stream, ansi ? characters : characters * 2);

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "store/caplist.h"
 
 namespace vx {
+
+class TSpatialIndex;
 
 class TvxLayer : public TCapList {
 public:
@@ -65,6 +69,16 @@ public:
   // With lsNewLimits the pass also rebuilds the limits (and packs).
   void AllObjects(TAllObjectsProc Proc, void* Params) override;
   void AllObjectsBack(TAllObjectsProc Proc, void* Params) override;
+  // The searches and the pass above, limited to the objects whose outer
+  // limits meet Area (a spatial index finds them). Func and Proc must do
+  // nothing with other objects (Found and CheckFrame reject them): the
+  // answers, start-index updates included, are then those of the plain calls.
+  std::int32_t FirstIndexIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params);
+  std::int32_t LastIndexIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params);
+  void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params);
+  // Heap bytes of the spatial index (for the memory figures).
+  std::size_t IndexHeapBytes() const;
+
   // Reads a layer record, creating each object through the creator found
   // among Owner's components; a truncated stream or an unknown creator
   // aborts silently (EAbort).
@@ -75,6 +89,12 @@ public:
   static constexpr std::int32_t EmptyMax = -2147483647;
 
 protected:
+  // Keeps the spatial index in step: appends extend it, anything else renews it.
+  void Notify(void* Ptr, vx::plat::TListNotification Action) override;
+  // The ascending indices of the objects that may meet Area; false when the
+  // plain walk is cheaper.
+  bool CandidatesIn(const TLimRec& Area, std::vector<std::int32_t>& Out);
+
   // Reads the stored name into FName (UTF-16, or ANSI for old host
   // versions); a length beyond the stream's end aborts silently.
   void ReadName(vx::plat::TStream& Stream);
@@ -84,6 +104,7 @@ protected:
   std::int32_t FmaxX = EmptyMax;
   std::int32_t FmaxY = EmptyMax;
   char16_t* FName = nullptr;  // own heap block, zero-terminated, or nullptr
+  std::unique_ptr<TSpatialIndex> FIndex;  // made by the first limited search
 };
 
 // The class reference a store creates its layers from (OnLayerSetClass may replace it).

@@ -454,6 +454,35 @@ TObjIndex TLayerModule::LastIndexWith(TFirstObjectFunc Func, void* Params) {
   return layer > 0 ? TObjIndex{index, layer} : TObjIndex{-1, 0};
 }
 
+TvxObject* TLayerModule::FirstObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) {
+  TvxObject* result = nullptr;
+  SearchLayers(false, [&](TvxLayer* Layer) {
+    const std::int32_t found = Layer->FirstIndexIn(Area, Func, Params);
+    Layer->SetStartIndex(0);
+    return (result = found >= 0 ? Layer->GetItems(found) : nullptr) != nullptr;
+  });
+  return result;
+}
+
+TvxObject* TLayerModule::LastObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) {
+  TvxObject* result = nullptr;
+  SearchLayers(true, [&](TvxLayer* Layer) {
+    const std::int32_t found = Layer->LastIndexIn(Area, Func, Params);
+    return (result = found >= 0 ? Layer->GetItems(found) : nullptr) != nullptr;
+  });
+  return result;
+}
+
+void TLayerModule::AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) {
+  // As AllObjects, layer by layer.
+  const bool all = State.Contains(dmNeedAll);
+  for (std::int32_t i = 0; i < FLayers.Count(); ++i) {
+    TvxLayer* layer = FLayers.Items(i);
+    if (all || layer->GetVisible()) layer->AllObjectsIn(Area, Proc, Params);
+  }
+  State.Exclude(dmNeedAll);
+}
+
 // --- front and back ------------------------------------------------------------------------
 
 std::int32_t TLayerModule::BringToFront(vx::plat::TObject* Item, bool UseZOrder) {
@@ -504,10 +533,7 @@ void TLayerModule::SaveToStream(vx::plat::TStream* Stream) {
     TDataModState& S;
     ~SavingFlag() { S.Exclude(dmSaving); }
   } const clearOnExit{State};
-  // The count is 16 bits; a 65536th counter cannot be stored.
-  const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(FCounters.size(), 0xFFFF));
-  Stream->WriteValue<std::uint16_t>(count);
-  if (count > 0) Stream->WriteBuffer(FCounters.data(), std::int64_t{count} * 2);
+  WriteCounters(*Stream);
   FLayers.SaveToStream(Stream);
 }
 

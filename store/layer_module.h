@@ -124,6 +124,9 @@ public:
   // (index, layer number) of the match, or (-1, 0).
   TObjIndex FirstIndexWith(TFirstObjectFunc Func, void* Params) override;
   TObjIndex LastIndexWith(TFirstObjectFunc Func, void* Params) override;
+  TvxObject* FirstObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) override;
+  TvxObject* LastObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) override;
+  void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) override;
   void InitLimits() override;
   void RecalcLimits() override;
   // For a drawing object: to the front / back of its layer (its new index).

@@ -239,6 +239,20 @@ void TCustomDrawBox::PredefineObjects() {
   CheckScrollRange();
 }
 
+namespace {
+
+// Whether a creator of Box asks to hear of every paint (roNosy).
+bool AnyNosyCreator(TCustomDrawBox& Box) {
+  bool nosy = false;
+  Box.WithToolsDo(TCustomDrawBox::Creators, [&nosy](vx::plat::TComponent* C, bool& Stop) {
+    const TCustomGenerator* gen = static_cast<TvxCreator*>(C)->Generator();
+    Stop = nosy = gen && gen->FRTOptions.Contains(roNosy);
+  });
+  return nosy;
+}
+
+}  // namespace
+
 void TCustomDrawBox::Paint() {
   // The identity read from the form becomes the process's at the first paint.
   if (ThisAppID < 0) FApplication->Activate();
@@ -268,7 +282,11 @@ void TCustomDrawBox::Paint() {
       FDataModule->AllObjects(TAllObjectsProc([](TvxObject* Obj, void*) { Obj->AdjustToScale(); }), &noParam);
       if (state.Contains(scBoundsChanged)) FDataModule->InitLimits();
     }
-    FDataModule->AllObjects(paintOne, &area);
+    // Nosy creators hear of every paint, so their objects are all visited.
+    if (AnyNosyCreator(*this))
+      FDataModule->AllObjects(paintOne, &area);
+    else
+      FDataModule->AllObjectsIn(area, paintOne, &area);
     vx::plat::SetWindowOrgEx(canvas.GetHandle(), 0, 0, nullptr);
     if (!FDataModule->CompareLimits(limitsBefore)) State.Include(bsNewRange);
     if (State.Contains(bsNewRange)) CheckScrollRange();

@@ -78,7 +78,7 @@ void TCustomLineDepends::MouseMove(TShiftState Shift, TCoordPnt P) {
   TLimRec probe = UnitProbe(P);
   TvxObject* previous = GetMouseFnd();
   if (previous && previous->Found(probe)) return;
-  TvxObject* found = dm->FirstObjectWith(TFirstObjectFunc(this, &TCustomLineDepends::MouseFind), &probe);
+  TvxObject* found = dm->FirstObjectIn(probe, TFirstObjectFunc(this, &TCustomLineDepends::MouseFind), &probe);
   SetMouseFnd(found);
   if (previous && previous != found) ObjectRelease(previous);
 }
@@ -174,7 +174,7 @@ TvxObject* TCustomLineDepends::LinkNewObj(TCoordPnt P) {
   TvxDataMod* dm = FDrawForm ? GetDataModule() : nullptr;
   if (!dm) return nullptr;
   TLimRec probe = UnitProbe(P);
-  SetMouseFnd(dm->LastObjectWith(TFirstObjectFunc(this, &TCustomLineDepends::MouseFind), &probe));
+  SetMouseFnd(dm->LastObjectIn(probe, TFirstObjectFunc(this, &TCustomLineDepends::MouseFind), &probe));
   TvxObject* result = nullptr;
   try {
     result = SetNewObj(P);

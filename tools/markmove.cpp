@@ -119,12 +119,12 @@ TvxObject* TMarkMove::FindObjectAt(TShiftState Shift, TCoordPnt P) {
   const TFirstObjectFunc find(this, &TMarkMove::MouseFind);
   TvxDataMod* dm = GetDataModule();
   if (!Shift.Contains(vx::plat::ssCtrl)) {
-    TvxObject* found = dm ? dm->LastObjectWith(find, &probe) : nullptr;
+    TvxObject* found = dm ? dm->LastObjectIn(probe, find, &probe) : nullptr;
     return found ? found : FDrawForm->FindLocalObject(find, &probe);
   }
   // With ctrl the lowest object: the one hidden under the others.
   TvxObject* found = FDrawForm->FindLocalObject(find, &probe);
-  return found ? found : (dm ? dm->FirstObjectWith(find, &probe) : nullptr);
+  return found ? found : (dm ? dm->FirstObjectIn(probe, find, &probe) : nullptr);
 }
 
 void TMarkMove::Mark(TvxObject* Obj) {

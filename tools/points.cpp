@@ -94,7 +94,7 @@ void TCustomPoints::MouseMove(TShiftState, TCoordPnt P) {
   TLimRec probe = UnitProbe(P);
   TvxObject* previous = GetMouseFnd();
   if (previous && previous->Found(probe)) return;
-  TvxObject* found = dm->FirstObjectWith(TFirstObjectFunc(this, &TCustomPoints::MouseFind), &probe);
+  TvxObject* found = dm->FirstObjectIn(probe, TFirstObjectFunc(this, &TCustomPoints::MouseFind), &probe);
   SetMouseFnd(found);
   if (previous && previous != found) ObjectRelease(previous);
 }

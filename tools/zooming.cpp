@@ -314,7 +314,7 @@ void TMultiSelect::StartAction(TShiftState Shift) {
   if (!Shift.Contains(vx::plat::ssShift)) dm->UnmarkAll();
   const vx::plat::TCursor cursor = FDrawForm->Cursor();
   TLimRec frame = GetFrameRect();
-  dm->AllObjects(TAllObjectsProc(this, &TMultiSelect::SelectInFrame), &frame);
+  dm->AllObjectsIn(frame, TAllObjectsProc(this, &TMultiSelect::SelectInFrame), &frame);
   dm->Mark(nullptr);
   FDrawForm->SetCursor(cursor);
 }
