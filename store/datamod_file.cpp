@@ -22,12 +22,6 @@ using vx::plat::TStream;
 
 namespace {
 
-// Format versions that change the frame around the store data (nibble-coded).
-constexpr std::int32_t VersionCountedCounters = 0x3040;
-constexpr std::int32_t VersionCreatorMap = 0x3002;
-constexpr std::int32_t VersionLongHeader = 0x4500;
-constexpr std::int32_t VersionFirstHeader = 0x2004;
-
 // Restores the store's loading flag on every path, unless it was already
 // set by an enclosing load (a file load around the store data).
 class TLoadingFlag {
@@ -49,26 +43,6 @@ private:
 TLimRec UnionOf(const TLimRec& A, const TLimRec& B) {
   return TLimRec{std::min(A.Xmin, B.Xmin), std::min(A.Ymin, B.Ymin), std::max(A.Xmax, B.Xmax),
                  std::max(A.Ymax, B.Ymax)};
-}
-
-// Reads the header of a drawing file into FileHeader: 16 bytes, the 8-byte
-// header of formats before 4.5.0.0, or none at all before 2.0.0.4, in which
-// case the data start at byte 0 and are read as format 1.2.0.0.
-void ReadFileHeader(TStream& Stream) {
-  TvxFileHeader header;
-  const std::int64_t available = std::min<std::int64_t>(Stream.Remaining(), sizeof header);
-  if (available < 2) vx::plat::Abort();  // not even a version
-  Stream.ReadBuffer(&header, available);
-  FileHeader = header;
-  if (vxFileVersionBefore(VersionLongHeader) && !vxFileVersionBefore(VersionFirstHeader)) {
-    if (available < static_cast<std::int64_t>(sizeof(TOldHeader))) vx::plat::Abort();
-    Stream.SetPosition(0);
-    ReadOldFileHeader(Stream, FileHeader);
-  }
-  if (vxFileVersionBefore(VersionFirstHeader)) {
-    FileHeader = TvxFileHeader{static_cast<std::int16_t>(-0x1200), 0, 0, 0, static_cast<std::int32_t>(0xFFFFE000)};
-    Stream.SetPosition(0);
-  }
 }
 
 // Skips the creator map section; it is read only when a load needs a map.
@@ -102,6 +76,14 @@ std::unique_ptr<vx::plat::TFileStream> OpenDrawingFile(String FileName) {
 }  // namespace
 
 // --- store data ----------------------------------------------------------------------
+
+void TvxDataMod::WriteCounters(TStream& Stream) const {
+  // The count is 16 bits: a counter number of 65535 would make 65536
+  // counters, which cannot be stored; the last one is then left out.
+  const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(FCounters.size(), 0xFFFF));
+  Stream.WriteValue<std::uint16_t>(count);
+  if (count > 0) Stream.WriteBuffer(FCounters.data(), std::int64_t{count} * 2);
+}
 
 TCounters TvxDataMod::ReadCounters(TStream& Stream) {
   std::int64_t count = 6;  // files before 3.0.4.0 hold exactly six, without a count
@@ -210,11 +192,11 @@ bool TvxDataMod::LoadFromFile(const String& FileName) {
   const TLoadingFlag loading(State);
 
   try {
-    ReadFileHeader(*file);
+    if (!ReadDrawingHeader(*file)) return false;  // too short to be a drawing
     if (WrongFileVersion()) return false;
     if (vxFileVersionSince(VersionCreatorMap)) SkipCreatorMap(*file);
   } catch (const vx::plat::EAbort&) {
-    return false;  // too short to be a drawing: nothing was read
+    return false;  // a creator map longer than the file: nothing was read
   }
   if (!LoadFromStream(file.get())) return false;
   // A new drawing: the backups of the previous one must not come back.

@@ -78,7 +78,7 @@ String ReleaseAndBuild(std::uint32_t Version) {
 
 bool TvxDataMod::PrepareMapRetry(TStream* Stream, std::int64_t DataStart) {
   if (!Stream) return false;
-  if (vxFileVersionSince(mapfile::VersionCreatorMap)) {
+  if (vxFileVersionSince(VersionCreatorMap)) {
     switch (MapFromCreatorSection(Owner(), *Stream, DataStart)) {
       case TSectionMap::Active: return true;
       case TSectionMap::Refused: return false;
@@ -100,7 +100,7 @@ void TvxDataMod::ReleaseMap() {
 String TvxDataMod::CreateMapFile(TStream* Stream) {
   if (!Stream) return {};
   const String appName = vx::plat::Application->ExeName();
-  if (!mapfile::ReadDrawingHeader(*Stream) || !vxFileVersionSince(mapfile::VersionCreatorMap))
+  if (!ReadDrawingHeader(*Stream) || !vxFileVersionSince(VersionCreatorMap))
     return {};  // no creator map to translate
   // All of the section is read and checked before anything is asked or written.
   const std::vector<mapfile::TStoredCreator> stored = mapfile::ReadCreatorMapSection(*Stream);

@@ -1,6 +1,7 @@
 // Drawing-file header, version encodings and the persistence globals.
 #include "store/file_header.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "store/application.h"
@@ -46,6 +47,33 @@ void ReadOldFileHeader(vx::plat::TStream& Stream, TvxFileHeader& Header) {
   converted.AppVersion = NibbleToByteVersion(static_cast<std::uint16_t>(old.AppVersion));
   converted.HostVersion = static_cast<std::int32_t>(NibbleToByteVersion(static_cast<std::uint16_t>(old.HostVersion)));
   Header = converted;
+}
+
+bool ReadDrawingHeader(vx::plat::TStream& Stream) {
+  Stream.SetPosition(0);
+  const std::int64_t size = Stream.Remaining();
+  if (size < 2) return false;
+  TvxFileHeader header;
+  Stream.ReadBuffer(&header, std::min<std::int64_t>(size, sizeof header));
+  const TvxFileHeader previous = FileHeader;
+  FileHeader = header;
+  if (vxFileVersionBefore(VersionFirstHeader)) {
+    // Drawings before 2.0.0.4 start with their data.
+    FileHeader = TvxFileHeader{static_cast<std::int16_t>(-VersionWithoutHeader), 0, 0, 0, static_cast<std::int32_t>(0xFFFFE000)};
+    Stream.SetPosition(0);
+    return true;
+  }
+  const bool oldHeader = vxFileVersionBefore(VersionLongHeader);
+  if (size < static_cast<std::int64_t>(oldHeader ? sizeof(TOldHeader) : sizeof(TvxFileHeader))) {
+    FileHeader = previous;
+    Stream.SetPosition(0);
+    return false;
+  }
+  if (oldHeader) {
+    Stream.SetPosition(0);
+    ReadOldFileHeader(Stream, FileHeader);
+  }
+  return true;
 }
 
 namespace {

@@ -52,6 +52,15 @@ extern TRecordList* PasteTable;
 // The host environment version this library writes into headers (20.0.0.0).
 inline constexpr std::int32_t HostVersionWritten = 0x14000000;
 
+// Format versions (nibble-coded) from which the frame of drawings changed.
+inline constexpr std::int32_t VersionWithoutHeader = 0x1200;     // assumed for files without header
+inline constexpr std::int32_t VersionFirstHeader = 0x2004;       // a header, named layers
+inline constexpr std::int32_t VersionCreatorMap = 0x3002;        // a creator map section follows the header
+inline constexpr std::int32_t VersionCountedCounters = 0x3040;   // the counters carry their count
+inline constexpr std::int32_t VersionLongHeader = 0x4500;        // the 16-byte header
+// Files written under host environments before 9.0.0.0 hold ANSI text.
+inline constexpr std::int32_t UnicodeHostVersion = 0x09000000;
+
 // Prepares FileHeader for writing with this library's and the host's versions.
 void SetFileHeader();
 // Whether the stream's format version is V or later / earlier than V.
@@ -61,6 +70,12 @@ bool vxFileVersionBefore(std::int32_t V);
 bool bdsFileVersionBefore(std::int32_t V);
 // Reads an 8-byte old header into Header, converting nibble- to byte-coded versions.
 void ReadOldFileHeader(vx::plat::TStream& Stream, TvxFileHeader& Header);
+// Reads the header of the drawing in Stream from position 0 into FileHeader
+// and leaves the stream where the data after it start: 16 bytes, 8 before
+// format 4.5.0.0, none before 2.0.0.4 (the data start at byte 0 and are read
+// as format 1.2.0.0 of an old host). False, with FileHeader untouched and
+// the stream at 0, when the stream is too short for its header.
+bool ReadDrawingHeader(vx::plat::TStream& Stream);
 // A nibble-coded 16-bit version as a byte-coded 32-bit one (0x2104 -> 0x02010004).
 std::uint32_t NibbleToByteVersion(std::uint16_t V);
 std::uint16_t GetMajorVersion(std::int32_t V);

@@ -25,9 +25,6 @@ using vx::plat::TTextFile;
 
 namespace {
 
-constexpr std::int32_t VersionLongHeader = 0x4500;
-constexpr std::int32_t VersionFirstHeader = 0x2004;
-constexpr std::int32_t UnicodeHostVersion = 0x09000000;
 // The name column of a map entry.
 constexpr std::size_t NameWidth = 20;
 constexpr std::size_t NumberWidth = 5;
@@ -126,33 +123,6 @@ void RequireBytes(TStream& Stream, std::int64_t Count, std::int64_t SectionEnd) 
 
 namespace mapfile {
 
-bool ReadDrawingHeader(TStream& Stream) {
-  Stream.SetPosition(0);
-  const std::int64_t size = Stream.Remaining();
-  if (size < 2) return false;
-  TvxFileHeader header;
-  Stream.ReadBuffer(&header, std::min<std::int64_t>(size, sizeof header));
-  const TvxFileHeader previous = FileHeader;
-  FileHeader = header;
-  if (vxFileVersionBefore(VersionFirstHeader)) {
-    // Drawings before 2.0.0.4 start with their data.
-    FileHeader = TvxFileHeader{static_cast<std::int16_t>(-0x1200), 0, 0, 0, static_cast<std::int32_t>(0xFFFFE000)};
-    Stream.SetPosition(0);
-    return true;
-  }
-  const bool oldHeader = vxFileVersionBefore(VersionLongHeader);
-  if (size < static_cast<std::int64_t>(oldHeader ? sizeof(TOldHeader) : sizeof(TvxFileHeader))) {
-    FileHeader = previous;
-    Stream.SetPosition(0);
-    return false;
-  }
-  if (oldHeader) {
-    Stream.SetPosition(0);
-    ReadOldFileHeader(Stream, FileHeader);
-  }
-  return true;
-}
-
 std::vector<TStoredCreator> ReadCreatorMapSection(TStream& Stream) {
   if (Stream.Remaining() < 4) throw vx::plat::EReadError("Damaged creator map in the drawing: the map is missing");
   const std::int32_t length = Stream.ReadValue<std::int32_t>();
@@ -249,8 +219,8 @@ TMapper::TMapper(const String& FileName) {
 }
 
 TMapper::TMapper(vx::plat::TComponent* Owner, TStream* Stream) {
-  if (!Stream || !mapfile::ReadDrawingHeader(*Stream)) return;
-  if (!vxFileVersionSince(mapfile::VersionCreatorMap)) return;
+  if (!Stream || !ReadDrawingHeader(*Stream)) return;
+  if (!vxFileVersionSince(VersionCreatorMap)) return;
   for (const mapfile::TStoredCreator& stored : mapfile::ReadCreatorMapSection(*Stream)) {
     TvxCreator* creator = mapfile::CreatorNamed(Owner, stored.Name);
     if (!creator) vx::plat::Abort();  // the form lost a creator the drawing needs

@@ -20,9 +20,6 @@ class TvxCreator;
 
 namespace mapfile {
 
-// The format version from which drawings carry a creator map section.
-inline constexpr std::int32_t VersionCreatorMap = 0x3002;
-
 inline constexpr std::u16string_view MapLine = u"map*******************from**to******************************";
 inline constexpr std::u16string_view EndLine = u"end*********************************************************";
 inline constexpr std::u16string_view Filter = u"Map files (*.map)|*.MAP";
@@ -36,10 +33,6 @@ struct TStoredCreator {
   std::int32_t Number = 0;
 };
 
-// Reads the header of the drawing in Stream from position 0 into FileHeader,
-// as a file load does (16 bytes, 8 before format 4.5.0.0, none before
-// 2.0.0.4). False, with FileHeader untouched, when the stream is too short.
-bool ReadDrawingHeader(vx::plat::TStream& Stream);
 // Reads the creator map section at the stream's position (Int32 byte length,
 // then name and number pairs; names in ANSI for hosts before 9.0.0.0) and
 // leaves the stream after it. A section that overruns the stream or whose

@@ -29,9 +29,6 @@ using vx::plat::TStream;
 
 namespace {
 
-// Files written under host environments before 9.0.0.0 hold ANSI text.
-constexpr std::int32_t UnicodeHostVersion = 0x09000000;
-
 String ReadRecordString(TStream& Stream, bool Ansi) {
   return Ansi ? LoadStringAnsi(Stream) : LoadString_w(Stream);
 }
