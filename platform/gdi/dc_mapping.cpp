@@ -23,6 +23,16 @@ std::int64_t Sign(std::int64_t v) { return v < 0 ? -1 : 1; }
 
 std::int64_t MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c) {
   if (c == 0) return 0;  // callers never pass 0; defined anyway
+  // Coordinates and extents of everyday mappings: the same rounding in 64
+  // bits (2 |a b| + |c| stays below 2^63), without the slow 128-bit division.
+  constexpr std::uint64_t kSmall = std::uint64_t{1} << 31;
+  const std::uint64_t ua = a < 0 ? 0 - static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
+  const std::uint64_t ub = b < 0 ? 0 - static_cast<std::uint64_t>(b) : static_cast<std::uint64_t>(b);
+  const std::uint64_t uc = c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+  if (ua < kSmall && ub < kSmall && uc < kSmall) {
+    const auto q = static_cast<std::int64_t>((2 * ua * ub + uc) / (2 * uc));
+    return ((a < 0) != (b < 0)) != (c < 0) ? -q : q;
+  }
   Int128 n = static_cast<Int128>(a) * b;
   Int128 d = c;
   const bool negative = (n < 0) != (d < 0);

@@ -28,16 +28,20 @@ void TBrush::SetStyle(TBrushStyle value) {
 
 void TBrush::Assign(const TPersistent* Source) {
   if (auto* brush = dynamic_cast<const TBrush*>(Source)) {
-    const bool sameDeviceBrush = FColor == brush->FColor && FStyle == brush->FStyle;
-    FColor = brush->FColor;
-    FStyle = brush->FStyle;
-    if (sameDeviceBrush)
-      ChangedKeepingHandle();
-    else
-      Changed();
+    Assign(*brush);
     return;
   }
   TGraphicsObject::Assign(Source);
+}
+
+void TBrush::Assign(const TBrush& Source) {
+  const bool sameDeviceBrush = FColor == Source.FColor && FStyle == Source.FStyle;
+  FColor = Source.FColor;
+  FStyle = Source.FStyle;
+  if (sameDeviceBrush)
+    ChangedKeepingHandle();
+  else
+    Changed();
 }
 
 HGDIOBJ TBrush::CreateHandle() const {

@@ -39,6 +39,8 @@ public:
 
   // Copies colour and style from another TBrush.
   void Assign(const TPersistent* Source) override;
+  // The same for a source known to be a brush (a canvas copies one per drawn object).
+  void Assign(const TBrush& Source);
 
 protected:
   HGDIOBJ CreateHandle() const override;

@@ -68,13 +68,13 @@ public:
   // The owned pen, brush and font; SetPen etc. copy the attributes of `value`.
   TPen& GetPen() { return *FPen; }
   const TPen& GetPen() const { return *FPen; }
-  void SetPen(const TPen& value) { FPen->Assign(&value); }
+  void SetPen(const TPen& value) { FPen->Assign(value); }
   TBrush& GetBrush() { return *FBrush; }
   const TBrush& GetBrush() const { return *FBrush; }
-  void SetBrush(const TBrush& value) { FBrush->Assign(&value); }
+  void SetBrush(const TBrush& value) { FBrush->Assign(value); }
   TFont& GetFont() { return *FFont; }
   const TFont& GetFont() const { return *FFont; }
-  void SetFont(const TFont& value) { FFont->Assign(&value); }
+  void SetFont(const TFont& value) { FFont->Assign(value); }
 
   // The current position (logical units); setting it is MoveTo.
   TPoint GetPenPos();

@@ -103,23 +103,28 @@ void TFont::SetPixelsPerInch(std::int32_t value) {
 }
 
 void TFont::Assign(const TPersistent* Source) {
-  auto* font = dynamic_cast<const TFont*>(Source);
-  if (!font) {
-    TGraphicsObject::Assign(Source);
+  if (auto* font = dynamic_cast<const TFont*>(Source)) {
+    Assign(*font);
     return;
   }
-  const std::int32_t height = font->FPixelsPerInch == FPixelsPerInch ? font->FHeight
-                                                                     : -MulDivRound(font->GetSize(), FPixelsPerInch, 72);
+  TGraphicsObject::Assign(Source);
+}
+
+void TFont::Assign(const TFont& Source) {
+  const std::int32_t height = Source.FPixelsPerInch == FPixelsPerInch
+                                  ? Source.FHeight
+                                  : -MulDivRound(Source.GetSize(), FPixelsPerInch, 72);
   // The colour is a state of the device context, not of the device font.
-  const bool sameDeviceFont = FName == font->FName && FCharset == font->FCharset && FHeight == height &&
-                              FPitch == font->FPitch && FStyle == font->FStyle && FOrientation == font->FOrientation;
-  FName = font->FName;
-  FCharset = font->FCharset;
-  FColor = font->FColor;
+  const bool sameDeviceFont = FName == Source.FName && FCharset == Source.FCharset && FHeight == height &&
+                              FPitch == Source.FPitch && FStyle == Source.FStyle &&
+                              FOrientation == Source.FOrientation;
+  FName = Source.FName;
+  FCharset = Source.FCharset;
+  FColor = Source.FColor;
   FHeight = height;
-  FPitch = font->FPitch;
-  FStyle = font->FStyle;
-  FOrientation = font->FOrientation;
+  FPitch = Source.FPitch;
+  FStyle = Source.FStyle;
+  FOrientation = Source.FOrientation;
   if (sameDeviceFont)
     ChangedKeepingHandle();
   else

@@ -86,6 +86,8 @@ public:
   // kept (the height is recomputed for this font's resolution); when they are
   // equal the height is copied unchanged. PixelsPerInch itself is not copied.
   void Assign(const TPersistent* Source) override;
+  // The same for a source known to be a font (a canvas copies one per drawn object).
+  void Assign(const TFont& Source);
 
 protected:
   HGDIOBJ CreateHandle() const override;

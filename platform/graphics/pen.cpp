@@ -46,19 +46,23 @@ void TPen::SetMode(TPenMode value) {
 
 void TPen::Assign(const TPersistent* Source) {
   if (auto* pen = dynamic_cast<const TPen*>(Source)) {
-    // The mode is a state of the device context, not of the device pen.
-    const bool sameDevicePen = FColor == pen->FColor && FWidth == pen->FWidth && FStyle == pen->FStyle;
-    FColor = pen->FColor;
-    FWidth = pen->FWidth;
-    FStyle = pen->FStyle;
-    FMode = pen->FMode;
-    if (sameDevicePen)
-      ChangedKeepingHandle();
-    else
-      Changed();
+    Assign(*pen);
     return;
   }
   TGraphicsObject::Assign(Source);
+}
+
+void TPen::Assign(const TPen& Source) {
+  // The mode is a state of the device context, not of the device pen.
+  const bool sameDevicePen = FColor == Source.FColor && FWidth == Source.FWidth && FStyle == Source.FStyle;
+  FColor = Source.FColor;
+  FWidth = Source.FWidth;
+  FStyle = Source.FStyle;
+  FMode = Source.FMode;
+  if (sameDevicePen)
+    ChangedKeepingHandle();
+  else
+    Changed();
 }
 
 HGDIOBJ TPen::CreateHandle() const {

@@ -67,6 +67,8 @@ public:
 
   // Copies colour, width, style and mode from another TPen.
   void Assign(const TPersistent* Source) override;
+  // The same for a source known to be a pen (a canvas copies one per drawn object).
+  void Assign(const TPen& Source);
 
 protected:
   HGDIOBJ CreateHandle() const override;

@@ -3,6 +3,10 @@
 // SaveDC/RestoreDC of the whole state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
+
 #include "tests/gdi/dc_test_support.h"
 
 namespace vx::plat {
@@ -212,6 +216,48 @@ TEST(ClipBox, IsReportedInLogicalUnitsWithAFlippedAxisKeepingItsDirection) {
   GetClipBox(dc, &box);
   // Device (0, 0) is logical (0, 40); device (100, 80) is logical (50, 0).
   EXPECT_EQ(box, (RECT{0, 40, 50, 0}));
+}
+
+TEST(Mapping, EveryScaleRoundsLikeExactArithmetic) {
+  // Small everyday extents and coordinates near the Int32 limits alike: the
+  // device point is (x - wOrg) * vExt / wExt + vOrg, halves away from zero.
+  __extension__ typedef __int128 Wide;
+  auto exact = [](Wide n, Wide d) {
+    const bool negative = (n < 0) != (d < 0);
+    if (n < 0) n = -n;
+    if (d < 0) d = -d;
+    const Wide q = (2 * n + d) / (2 * d);
+    return negative ? -q : q;
+  };
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> small(-3000, 3000);
+  std::uniform_int_distribution<int> any(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  testing::RasterDC dc(4, 4);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  for (int i = 0; i < 2000; ++i) {
+    auto pick = [&](bool huge) { return huge ? any(random) : small(random); };
+    const bool huge = i % 2 == 1;
+    int wExt = pick(huge), vExt = pick(huge);
+    if (wExt == 0) wExt = 7;
+    if (vExt == 0) vExt = -3;
+    ASSERT_TRUE(SetWindowExtEx(dc, wExt, wExt, nullptr));
+    ASSERT_TRUE(SetViewportExtEx(dc, vExt, vExt, nullptr));
+    const int wOrg = pick(huge), vOrg = small(random);
+    SetWindowOrgEx(dc, wOrg, wOrg, nullptr);
+    SetViewportOrgEx(dc, vOrg, vOrg, nullptr);
+    POINT p{pick(huge), small(random)};
+    const POINT logical = p;
+    ASSERT_TRUE(LPtoDP(dc, &p, 1));
+    SIZE w{}, v{};
+    GetWindowExtEx(dc, &w);
+    GetViewportExtEx(dc, &v);
+    auto expected = [&](int c) {
+      const Wide d = exact((Wide{c} - wOrg) * v.cx, w.cx) + vOrg;
+      return static_cast<int>(std::clamp<Wide>(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    ASSERT_EQ(p.x, expected(logical.x)) << i;
+    ASSERT_EQ(p.y, expected(logical.y)) << i;
+  }
 }
 
 }  // namespace
