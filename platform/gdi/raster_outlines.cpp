@@ -48,12 +48,33 @@ void ForEachBoundaryRun(const RowFigure& fig, const TRect& clip, Visit visit) {
   }
 }
 
+// Adds a run to a list whose rows arrive in order with at most two runs each:
+// the runs of a row are kept sorted and merged where they overlap or touch,
+// so the list is valid without sorting it afterwards.
+void AddBoundaryRun(SpanList& out, const Span& run) {
+  if (out.empty() || out.back().y != run.y) {
+    out.push_back(run);
+    return;
+  }
+  Span& last = out.back();
+  if (run.x0 <= last.x1 && last.x0 <= run.x1) {
+    last.x0 = std::min(last.x0, run.x0);
+    last.x1 = std::max(last.x1, run.x1);
+  } else if (run.x0 > last.x1) {
+    out.push_back(run);
+  } else {
+    out.insert(out.end() - 1, run);
+  }
+}
+
 SpanList BoundarySpans(const RowFigure& fig, const TRect& clip) {
   SpanList out;
+  if (fig.Empty() || !ClipUsable(clip)) return out;
+  const std::int64_t rows = std::min<std::int64_t>(fig.bottom, clip.Bottom) - std::max<std::int64_t>(fig.top, clip.Top);
+  if (rows > 0) out.reserve(static_cast<std::size_t>(2 * std::min<std::int64_t>(rows, 4096)));
   ForEachBoundaryRun(fig, clip, [&](std::int64_t a, std::int64_t e, std::int64_t y) {
-    out.push_back(Span{static_cast<std::int32_t>(y), static_cast<std::int32_t>(a), static_cast<std::int32_t>(e)});
+    AddBoundaryRun(out, Span{static_cast<std::int32_t>(y), static_cast<std::int32_t>(a), static_cast<std::int32_t>(e)});
   });
-  NormaliseSpans(out);
   return out;
 }
 

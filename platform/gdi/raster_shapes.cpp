@@ -284,10 +284,17 @@ void ChordRowWalls(const EllipseRows& ellipse, const ArcSector& sector, std::int
 
 // Spans of a row figure inside clip, reusing a row's interval for the rows
 // the figure reports as equal.
+namespace {
+// Rows a span list reserves up front (taller figures grow as they go).
+constexpr std::int64_t kReserveRows = 4096;
+}  // namespace
+
 SpanList FigureSpans(const RowFigure& fig, const TRect& clip) {
   SpanList out;
   const std::int64_t y0 = std::max<std::int64_t>(fig.top, clip.Top);
   const std::int64_t y1 = std::min<std::int64_t>(fig.bottom, clip.Bottom);
+  // One span per row: one allocation for the figures a repaint draws by the thousand.
+  if (y0 < y1) out.reserve(static_cast<std::size_t>(std::min<std::int64_t>(y1 - y0, kReserveRows)));
   for (std::int64_t y = y0; y < y1;) {
     std::int64_t a = 0, b = 0;
     const std::int64_t next = std::min(std::max(fig.Row(y, a, b), y + 1), y1);
