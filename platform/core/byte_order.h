@@ -56,4 +56,57 @@ void AppendLE(std::vector<std::uint8_t>& Out, T v) {
   StoreLE(Out.data() + at, v);
 }
 
+// A fixed record of a file format (a metafile record, a bitmap header) read
+// from possibly unaligned memory. Records are copied as they lie in memory,
+// which is the files' byte order on the little-endian hosts we build for.
+template <class T>
+T LoadRecord(const void* p) {
+  static_assert(std::is_trivially_copyable_v<T>, "records are plain data");
+  static_assert(std::endian::native == std::endian::little, "file records are read as they lie in memory");
+  if constexpr (std::is_integral_v<T>) {
+    return LoadLE<T>(p);
+  } else {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+  }
+}
+
+// Appends little-endian values and records to a growing byte buffer.
+class TByteWriter {
+public:
+  explicit TByteWriter(std::vector<std::uint8_t>& Out) : FOut(Out) {}
+  std::size_t Size() const { return FOut.size(); }
+  template <class T>
+  void Put(const T& Value) {
+    if constexpr (std::is_integral_v<T>) {
+      AppendLE(FOut, Value);
+    } else {
+      static_assert(std::endian::native == std::endian::little, "file records are written as they lie in memory");
+      PutBytes(&Value, sizeof(T));
+    }
+  }
+  void PutBytes(const void* Data, std::size_t Count) {
+    const auto* p = static_cast<const std::uint8_t*>(Data);
+    FOut.insert(FOut.end(), p, p + Count);
+  }
+  void PutZeros(std::size_t Count) { FOut.insert(FOut.end(), Count, 0); }
+  // Pads with zeros to a multiple of Unit bytes counted from Start.
+  void PadFrom(std::size_t Start, std::size_t Unit) {
+    while ((FOut.size() - Start) % Unit != 0) FOut.push_back(0);
+  }
+  // Overwrites a value written earlier at Offset.
+  template <class T>
+  void PatchAt(std::size_t Offset, const T& Value) {
+    if constexpr (std::is_integral_v<T>) {
+      StoreLE(FOut.data() + Offset, Value);
+    } else {
+      std::memcpy(FOut.data() + Offset, &Value, sizeof(T));
+    }
+  }
+
+private:
+  std::vector<std::uint8_t>& FOut;
+};
+
 }  // namespace vx::plat

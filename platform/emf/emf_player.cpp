@@ -21,10 +21,10 @@ thread_local std::vector<Playback*> tActive;
 
 constexpr std::int64_t kMaxPatchedBits = std::int64_t{1} << 28;  // bytes a padded DIB may take
 
-std::uint32_t U32(const std::uint8_t* r, std::size_t offset) { return Load<std::uint32_t>(r + offset); }
-std::int32_t I32(const std::uint8_t* r, std::size_t offset) { return Load<std::int32_t>(r + offset); }
-POINT PointAt(const std::uint8_t* r, std::size_t offset) { return Load<POINT>(r + offset); }
-RECT RectAt(const std::uint8_t* r, std::size_t offset) { return Load<RECT>(r + offset); }
+std::uint32_t U32(const std::uint8_t* r, std::size_t offset) { return LoadRecord<std::uint32_t>(r + offset); }
+std::int32_t I32(const std::uint8_t* r, std::size_t offset) { return LoadRecord<std::int32_t>(r + offset); }
+POINT PointAt(const std::uint8_t* r, std::size_t offset) { return LoadRecord<POINT>(r + offset); }
+RECT RectAt(const std::uint8_t* r, std::size_t offset) { return LoadRecord<RECT>(r + offset); }
 LONG SaturateLong(std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 std::int64_t RoundAway(long double v) {
@@ -40,7 +40,7 @@ std::vector<POINT> Points32(const std::uint8_t* r, std::size_t offset, std::size
 std::vector<POINT> Points16(const std::uint8_t* r, std::size_t offset, std::size_t count) {
   std::vector<POINT> pts(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const auto p = Load<POINTS>(r + offset + i * sizeof(POINTS));
+    const auto p = LoadRecord<POINTS>(r + offset + i * sizeof(POINTS));
     pts[i] = POINT{p.x, p.y};
   }
   return pts;
@@ -329,7 +329,7 @@ bool Playback::PlayObject(const std::uint8_t* r, std::size_t size, std::uint32_t
       FTable->objectHandle[ih] = nullptr;
       return true;
     case EMR_CREATEPEN: {
-      const auto p = Load<LOGPEN32>(r + 12);
+      const auto p = LoadRecord<LOGPEN32>(r + 12);
       LOGPEN pen{p.lopnStyle, p.lopnWidth, p.lopnColor};
       HPEN h = CreatePenIndirect(&pen);
       if (!h) {
@@ -346,7 +346,7 @@ bool Playback::PlayObject(const std::uint8_t* r, std::size_t size, std::uint32_t
       return h != nullptr;
     }
     case EMR_EXTCREATEPEN: {
-      const auto e = Load<EMREXTCREATEPEN>(r);
+      const auto e = LoadRecord<EMREXTCREATEPEN>(r);
       LOGBRUSH brush;
       brush.lbStyle = e.elpBrushStyle == BS_HATCHED || e.elpBrushStyle == BS_NULL ? e.elpBrushStyle : BS_SOLID;
       brush.lbColor = e.elpColor;
@@ -360,7 +360,7 @@ bool Playback::PlayObject(const std::uint8_t* r, std::size_t size, std::uint32_t
       return h != nullptr;
     }
     case EMR_CREATEBRUSHINDIRECT: {
-      const auto b = Load<LOGBRUSH32>(r + 12);
+      const auto b = LoadRecord<LOGBRUSH32>(r + 12);
       LOGBRUSH brush;
       brush.lbStyle = b.lbStyle == BS_HATCHED || b.lbStyle == BS_NULL ? b.lbStyle : BS_SOLID;
       brush.lbColor = b.lbColor;
@@ -470,7 +470,7 @@ bool Playback::PlaySaveRestore(const std::uint8_t* r, std::uint32_t type) {
 
 bool Playback::PlayWorld(const std::uint8_t* r, std::uint32_t type) {
   if (FDirect) return true;  // a loose record has no playback mapping to change
-  const auto xf = Load<XFORM32>(r + 8);
+  const auto xf = LoadRecord<XFORM32>(r + 8);
   if (!FiniteTransform(xf)) return false;
   if (type == EMR_SETWORLDTRANSFORM) {
     FWorld = FromXform(xf);
@@ -635,7 +635,7 @@ bool Playback::PlayRegion(const std::uint8_t* r, std::size_t size, std::uint32_t
     case EMR_FRAMERGN: {
       // The stroke is logical, like the region: the DC maps both.
       if (HGDIOBJ brush = ObjectAt(U32(r, 28))) {
-        const auto stroke = Load<SIZE>(r + 32);
+        const auto stroke = LoadRecord<SIZE>(r + 32);
         ok = FrameRgn(FDc, region, static_cast<HBRUSH>(brush), stroke.cx, stroke.cy);
       }
       break;
@@ -744,7 +744,7 @@ bool Playback::PlayText(const std::uint8_t* r, std::size_t size, std::uint32_t t
   std::u16string text;
   std::vector<int> dx;
   if (type == EMR_SMALLTEXTOUT) {
-    const auto t = Load<EMRSMALLTEXTOUT>(r);
+    const auto t = LoadRecord<EMRSMALLTEXTOUT>(r);
     ref = POINT{t.x, t.y};
     options = t.fuOptions;
     std::size_t at = kEmrSmallTextOutFixed;
@@ -754,9 +754,9 @@ bool Playback::PlayText(const std::uint8_t* r, std::size_t size, std::uint32_t t
     }
     text.resize(t.cChars);
     for (std::uint32_t i = 0; i < t.cChars; ++i)
-      text[i] = (options & ETO_SMALL_CHARS) ? Narrow(r[at + i], options) : Load<char16_t>(r + at + 2 * i);
+      text[i] = (options & ETO_SMALL_CHARS) ? Narrow(r[at + i], options) : LoadRecord<char16_t>(r + at + 2 * i);
   } else {
-    const auto t = Load<EMREXTTEXTOUTW>(r);
+    const auto t = LoadRecord<EMREXTTEXTOUTW>(r);
     const EMRTEXT& e = t.emrtext;
     ref = e.ptlReference;
     options = e.fOptions;
@@ -764,7 +764,7 @@ bool Playback::PlayText(const std::uint8_t* r, std::size_t size, std::uint32_t t
     text.resize(e.nChars);
     for (std::uint32_t i = 0; i < e.nChars; ++i)
       text[i] = type == EMR_EXTTEXTOUTA ? Narrow(r[e.offString + i], options)
-                                        : Load<char16_t>(r + e.offString + 2 * std::size_t{i});
+                                        : LoadRecord<char16_t>(r + e.offString + 2 * std::size_t{i});
     if (e.offDx != 0 && e.nChars) {
       const std::size_t step = (options & ETO_PDY) ? 8 : 4;
       dx.resize(e.nChars);
@@ -787,7 +787,7 @@ bool Playback::PlayText(const std::uint8_t* r, std::size_t size, std::uint32_t t
 bool Playback::PlayBitmap(const std::uint8_t* r, std::size_t size, std::uint32_t type) {
   (void)size;
   if (type == EMR_BITBLT || type == EMR_STRETCHBLT) {
-    const auto b = Load<EMRBITBLT>(r);
+    const auto b = LoadRecord<EMRBITBLT>(r);
     if (b.cbBmiSrc == 0) return PatBlt(FDc, b.xDest, b.yDest, b.cxDest, b.cyDest, b.dwRop);
     LONG cxSrc = b.cxDest, cySrc = b.cyDest;
     if (type == EMR_STRETCHBLT) {
@@ -808,7 +808,7 @@ bool Playback::PlayBitmap(const std::uint8_t* r, std::size_t size, std::uint32_t
                          reinterpret_cast<const BITMAPINFO*>(info.data()), b.iUsageSrc, b.dwRop) != 0;
   }
   if (type == EMR_STRETCHDIBITS) {
-    const auto s = Load<EMRSTRETCHDIBITS>(r);
+    const auto s = LoadRecord<EMRSTRETCHDIBITS>(r);
     if (s.cbBmiSrc == 0) return PatBlt(FDc, s.xDest, s.yDest, s.cxDest, s.cyDest, s.dwRop);
     const std::vector<std::uint32_t> info = CopyInfo(r, s.offBmiSrc, s.cbBmiSrc);
     return StretchDIBits(FDc, s.xDest, s.yDest, s.cxDest, s.cyDest, s.xSrc, s.ySrc, s.cxSrc, s.cySrc,
@@ -817,7 +817,7 @@ bool Playback::PlayBitmap(const std::uint8_t* r, std::size_t size, std::uint32_t
   }
   // Set-DIB-to-device: the bits are copied into a buffer as large as the
   // header's image, so that a record holding only some scan lines is read safely.
-  const auto s = Load<EMRSETDIBITSTODEVICE>(r);
+  const auto s = LoadRecord<EMRSETDIBITSTODEVICE>(r);
   if (s.cbBmiSrc == 0) return false;
   const std::vector<std::uint32_t> info = CopyInfo(r, s.offBmiSrc, s.cbBmiSrc);
   const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());

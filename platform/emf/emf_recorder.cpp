@@ -114,7 +114,7 @@ template <class Record>
 void EmfRecorder::AppendWithDib(const Record& r, const void* info, std::size_t infoSize, const void* bits,
                                 std::size_t bitsSize) {
   std::vector<std::uint8_t> rec;
-  ByteWriter w(rec);
+  TByteWriter w(rec);
   w.Put(r);
   w.PutBytes(info, infoSize);
   w.PadFrom(0, 4);
@@ -135,7 +135,7 @@ void EmfRecorder::EmitBox(DWORD type, LONG left, LONG top, LONG right, LONG bott
 
 void EmfRecorder::EmitPoints(DWORD type, const POINT* points, std::size_t count, const RECT& bounds) {
   std::vector<std::uint8_t> rec;
-  ByteWriter w(rec);
+  TByteWriter w(rec);
   w.Put(EMR{type, 0});
   w.Put(bounds);
   w.Put(static_cast<DWORD>(count));
@@ -148,7 +148,7 @@ void EmfRecorder::EmitPolyPoints(DWORD type, const POINT* points, const DWORD* c
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < polys; ++i) total += counts[i];
   std::vector<std::uint8_t> rec;
-  ByteWriter w(rec);
+  TByteWriter w(rec);
   w.Put(EMR{type, 0});
   w.Put(bounds);
   w.Put(static_cast<DWORD>(polys));
@@ -168,14 +168,14 @@ void EmfRecorder::EmitArc(DWORD type, const RECT& box, POINT start, POINT end) {
 // their bounds are the device box of the rectangles.
 void EmfRecorder::EmitRegion(DWORD type, const std::vector<RECT>& rects, std::uint32_t brush, SIZE stroke) {
   const std::vector<std::uint8_t> data = MakeRegionData(rects);
-  const auto header = Load<RGNDATAHEADER>(data.data());
+  const auto header = LoadRecord<RGNDATAHEADER>(data.data());
   RECT bounds = EmptyBounds();
   if (!rects.empty()) {
     const RECT& b = header.rcBound;
     bounds = DeviceRect(b.Left, b.Top, b.Right, b.Bottom);
   }
   std::vector<std::uint8_t> rec;
-  ByteWriter w(rec);
+  TByteWriter w(rec);
   w.Put(EMR{type, 0});
   w.Put(bounds);
   w.Put(static_cast<DWORD>(data.size()));
@@ -479,7 +479,7 @@ bool EmfRecorder::EmitCreate(HGDIOBJ object, std::uint32_t index, const std::vec
             std::memcpy(packed.data(), &dib.Header, sizeof dib.Header);
             std::memcpy(packed.data() + sizeof dib.Header, dib.Bits.data(), dib.Bits.size());
           }
-          const auto header = Load<BITMAPINFOHEADER>(packed.data());
+          const auto header = LoadRecord<BITMAPINFOHEADER>(packed.data());
           const std::size_t infoSize = DibInfoSize(header);
           EMRCREATEDIBPATTERNBRUSHPT r{};
           r.emr.iType = mono ? EMR_CREATEMONOBRUSH : EMR_CREATEDIBPATTERNBRUSHPT;
@@ -779,7 +779,7 @@ void EmfRecorder::ExtTextOutW(int x, int y, UINT options, const RECT* rect, cons
   r.emrtext.offString = count ? static_cast<DWORD>(sizeof r) : 0;
   r.emrtext.offDx = count ? static_cast<DWORD>(sizeof r + stringBytes) : 0;
   std::vector<std::uint8_t> rec;
-  ByteWriter w(rec);
+  TByteWriter w(rec);
   w.Put(r);
   w.PutBytes(text, std::size_t{count} * 2);
   w.PadFrom(0, 4);
@@ -869,7 +869,7 @@ void EmfRecorder::StretchBlt(int x, int y, int width, int height, HDC src, int x
   r.cxSrc = sw;
   r.cySrc = sh;
   std::vector<std::uint8_t> rec;
-  ByteWriter w(rec);
+  TByteWriter w(rec);
   w.PutBytes(&r, fixed);
   w.Put(dib.Header);
   w.PutBytes(dib.Bits.data(), dib.Bits.size());

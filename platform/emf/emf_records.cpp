@@ -11,7 +11,7 @@ bool Fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
 }
 
-std::uint32_t U32At(const std::uint8_t* record, std::size_t offset) { return Load<std::uint32_t>(record + offset); }
+std::uint32_t U32At(const std::uint8_t* record, std::size_t offset) { return LoadRecord<std::uint32_t>(record + offset); }
 
 bool ObjectIndexOk(std::uint32_t ih, std::uint32_t handles) {
   if (handles == 0) return true;  // no table size known: playback checks against its own table
@@ -216,7 +216,7 @@ const char* CheckRecordLayout(const std::uint8_t* r, std::size_t size, std::uint
     case EMR_CREATEPALETTE: {
       if (size < 16) return "is shorter than its fixed fields";
       if (!ObjectIndexOk(U32At(r, 8), handles)) return "names an object outside the object table";
-      const std::uint64_t entries = Load<std::uint16_t>(r + 14);
+      const std::uint64_t entries = LoadRecord<std::uint16_t>(r + 14);
       return entries * 4 > size - 16 ? "holds fewer palette entries than its count" : nullptr;
     }
     case EMR_GDICOMMENT:
@@ -258,7 +258,7 @@ int StockIndexOfHandle(HGDIOBJ object) {
 
 bool RegionDataFits(const std::uint8_t* data, std::size_t size) {
   if (size < sizeof(RGNDATAHEADER)) return false;
-  const auto header = Load<RGNDATAHEADER>(data);
+  const auto header = LoadRecord<RGNDATAHEADER>(data);
   if (header.dwSize < sizeof(RGNDATAHEADER) || header.dwSize > size || header.iType != RDH_RECTANGLES) return false;
   return std::uint64_t{header.nCount} * sizeof(RECT) <= size - header.dwSize;
 }
@@ -266,10 +266,10 @@ bool RegionDataFits(const std::uint8_t* data, std::size_t size) {
 std::vector<RECT> ReadRegionRects(const std::uint8_t* data, std::size_t size) {
   std::vector<RECT> rects;
   if (!RegionDataFits(data, size)) return rects;
-  const auto header = Load<RGNDATAHEADER>(data);
+  const auto header = LoadRecord<RGNDATAHEADER>(data);
   rects.reserve(header.nCount);
   for (std::uint32_t i = 0; i < header.nCount; ++i) {
-    RECT r = Load<RECT>(data + header.dwSize + std::size_t{i} * sizeof(RECT));
+    RECT r = LoadRecord<RECT>(data + header.dwSize + std::size_t{i} * sizeof(RECT));
     if (r.Left > r.Right) std::swap(r.Left, r.Right);
     if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
     if (!r.IsEmpty()) rects.push_back(r);
@@ -279,7 +279,7 @@ std::vector<RECT> ReadRegionRects(const std::uint8_t* data, std::size_t size) {
 
 std::vector<std::uint8_t> MakeRegionData(const std::vector<RECT>& rects) {
   std::vector<std::uint8_t> out;
-  ByteWriter w(out);
+  TByteWriter w(out);
   RGNDATAHEADER header;
   header.nCount = static_cast<DWORD>(rects.size());
   header.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
@@ -327,7 +327,7 @@ std::size_t DibHeaderAndMasksSize(const BITMAPINFOHEADER& h) {
 
 std::vector<std::uint8_t> DibInfoFilledUp(const std::uint8_t* info, std::size_t cbBmi) {
   std::vector<std::uint8_t> out(info, info + cbBmi);
-  if (cbBmi >= sizeof(BITMAPINFOHEADER)) out.resize(std::max(cbBmi, DibInfoSize(Load<BITMAPINFOHEADER>(info))), 0);
+  if (cbBmi >= sizeof(BITMAPINFOHEADER)) out.resize(std::max(cbBmi, DibInfoSize(LoadRecord<BITMAPINFOHEADER>(info))), 0);
   return out;
 }
 
@@ -362,7 +362,7 @@ bool DibFits(const std::uint8_t* record, std::size_t size, std::uint32_t offBmi,
              std::uint32_t offBits, std::uint32_t cbBits, bool wholeImage) {
   if (cbBmi == 0) return true;
   if (offBmi < 8 || !Fits(offBmi, cbBmi, size) || cbBmi < sizeof(BITMAPINFOHEADER)) return false;
-  const auto header = Load<BITMAPINFOHEADER>(record + offBmi);
+  const auto header = LoadRecord<BITMAPINFOHEADER>(record + offBmi);
   const std::size_t info = DibHeaderAndMasksSize(header);
   if (info == 0 || info > cbBmi) return false;
   if (offBits < 8 || !Fits(offBits, cbBits, size)) return false;
@@ -383,7 +383,7 @@ std::vector<std::uint8_t> AssembleEnhMetaFile(ENHMETAHEADER h, std::u16string_vi
   h.nBytes = static_cast<DWORD>(headerSize + records.size() + sizeof(EMREOF));
   std::vector<std::uint8_t> out;
   out.reserve(h.nBytes);
-  ByteWriter w(out);
+  TByteWriter w(out);
   w.Put(h);
   w.PutBytes(description.data(), descBytes);
   w.PadFrom(0, 4);
@@ -393,7 +393,7 @@ std::vector<std::uint8_t> AssembleEnhMetaFile(ENHMETAHEADER h, std::u16string_vi
 }
 
 void AppendRecord(std::vector<std::uint8_t>& records, const void* record, std::size_t size) {
-  ByteWriter w(records);
+  TByteWriter w(records);
   const std::size_t start = w.Size();
   w.PutBytes(record, size);
   w.PadFrom(start, 4);

@@ -1,6 +1,5 @@
-// Internals of the metafile module shared by its .cpp files: reading and
-// writing little-endian values in byte buffers, the layout check of single
-// records, region data and device-independent bitmap sizes. Nothing outside
+// Internals of the metafile module shared by its .cpp files: the layout
+// check of single records, region data and device-independent bitmap sizes. Nothing outside
 // platform/emf includes this header.
 #pragma once
 
@@ -12,44 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/byte_order.h"
 #include "platform/emf/emf_format.h"
 
 namespace vx::plat::emf {
-
-// A value of type T read from possibly unaligned memory.
-template <class T>
-T Load(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof(T));
-  return v;
-}
-
-// Appends little-endian values and records to a growing byte buffer.
-class ByteWriter {
-public:
-  explicit ByteWriter(std::vector<std::uint8_t>& out) : FOut(out) {}
-  std::size_t Size() const { return FOut.size(); }
-  template <class T>
-  void Put(const T& value) {
-    PutBytes(&value, sizeof(T));
-  }
-  void PutBytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    FOut.insert(FOut.end(), p, p + size);
-  }
-  void PutZeros(std::size_t count) { FOut.insert(FOut.end(), count, 0); }
-  // Pads with zeros to a multiple of `unit` bytes counted from `start`.
-  void PadFrom(std::size_t start, std::size_t unit) {
-    while ((FOut.size() - start) % unit != 0) FOut.push_back(0);
-  }
-  template <class T>
-  void PatchAt(std::size_t offset, const T& value) {
-    std::memcpy(FOut.data() + offset, &value, sizeof(T));
-  }
-
-private:
-  std::vector<std::uint8_t>& FOut;
-};
 
 // One record inside a metafile's bytes.
 struct RecordRef {

@@ -125,8 +125,8 @@ template <class Visit>
 bool ForEachRecord(const std::vector<std::uint8_t>& bytes, Visit visit) {
   std::size_t offset = 0;
   while (offset + 8 <= bytes.size()) {
-    RecordRef ref{bytes.data() + offset, Load<std::uint32_t>(bytes.data() + offset),
-                  Load<std::uint32_t>(bytes.data() + offset + 4)};
+    RecordRef ref{bytes.data() + offset, LoadRecord<std::uint32_t>(bytes.data() + offset),
+                  LoadRecord<std::uint32_t>(bytes.data() + offset + 4)};
     if (ref.Size < 8 || ref.Size > bytes.size() - offset) return true;  // never for validated bytes
     if (!visit(ref)) return false;
     if (ref.Type == EMR_EOF) return true;
@@ -142,7 +142,7 @@ BOOL Enumerate(HDC dc, HENHMETAFILE metafile, const RecordCallback& callback, co
   std::unique_ptr<Playback> playback;
   std::vector<HGDIOBJ> readTable;
   HANDLETABLE* table = nullptr;
-  int handles = std::max<int>(Load<WORD>(bytes->data() + offsetof(ENHMETAHEADER, nHandles)), 1);
+  int handles = std::max<int>(LoadRecord<WORD>(bytes->data() + offsetof(ENHMETAHEADER, nHandles)), 1);
   if (dc) {
     playback = std::make_unique<Playback>(dc, *bytes, *dest);
     if (playback->Empty()) return FALSE;  // the picture has no place: nothing was drawn
@@ -169,22 +169,22 @@ void ValidateEnhMetaFile(std::span<const std::uint8_t> data) {
   if (data.size() > kMaxMetafileBytes) Fail("larger than the 1 GiB limit");
   if (data.size() < kEmfHeaderBaseSize) Fail("data too short for a header (" + std::to_string(data.size()) + " bytes)");
   const std::uint8_t* p = data.data();
-  if (Load<std::uint32_t>(p) != EMR_HEADER) Fail("the first record is not a header");
-  const std::uint32_t headerSize = Load<std::uint32_t>(p + 4);
-  if (Load<std::uint32_t>(p + offsetof(ENHMETAHEADER, dSignature)) != ENHMETA_SIGNATURE)
+  if (LoadRecord<std::uint32_t>(p) != EMR_HEADER) Fail("the first record is not a header");
+  const std::uint32_t headerSize = LoadRecord<std::uint32_t>(p + 4);
+  if (LoadRecord<std::uint32_t>(p + offsetof(ENHMETAHEADER, dSignature)) != ENHMETA_SIGNATURE)
     Fail("wrong signature (not \" EMF\")");
   if (headerSize < kEmfHeaderBaseSize || headerSize % 4 != 0 || headerSize > data.size())
     Fail("header record size " + std::to_string(headerSize) + " is not valid");
-  const std::uint32_t nBytes = Load<std::uint32_t>(p + offsetof(ENHMETAHEADER, nBytes));
+  const std::uint32_t nBytes = LoadRecord<std::uint32_t>(p + offsetof(ENHMETAHEADER, nBytes));
   if (nBytes != data.size())
     Fail("the header's byte count (" + std::to_string(nBytes) + ") disagrees with the data (" +
          std::to_string(data.size()) + " bytes)");
-  const std::uint32_t nDescription = Load<std::uint32_t>(p + offsetof(ENHMETAHEADER, nDescription));
-  const std::uint32_t offDescription = Load<std::uint32_t>(p + offsetof(ENHMETAHEADER, offDescription));
+  const std::uint32_t nDescription = LoadRecord<std::uint32_t>(p + offsetof(ENHMETAHEADER, nDescription));
+  const std::uint32_t offDescription = LoadRecord<std::uint32_t>(p + offsetof(ENHMETAHEADER, offDescription));
   if (nDescription != 0 && (offDescription < kEmfHeaderBaseSize || offDescription > headerSize ||
                             std::uint64_t{nDescription} * 2 > headerSize - offDescription))
     Fail("the description lies outside the header");
-  const std::uint32_t handles = std::max<std::uint32_t>(Load<WORD>(p + offsetof(ENHMETAHEADER, nHandles)), 1);
+  const std::uint32_t handles = std::max<std::uint32_t>(LoadRecord<WORD>(p + offsetof(ENHMETAHEADER, nHandles)), 1);
 
   std::size_t offset = 0;
   std::uint64_t count = 0;
@@ -199,8 +199,8 @@ void ValidateEnhMetaFile(std::span<const std::uint8_t> data) {
     const std::size_t left = data.size() - offset;
     const std::string where = "record " + std::to_string(count + 1);
     if (left < 8) Fail(where + " is cut off at the end of the data");
-    const std::uint32_t type = Load<std::uint32_t>(p + offset);
-    const std::uint32_t size = Load<std::uint32_t>(p + offset + 4);
+    const std::uint32_t type = LoadRecord<std::uint32_t>(p + offset);
+    const std::uint32_t size = LoadRecord<std::uint32_t>(p + offset + 4);
     if (size < 8 || size % 4 != 0) Fail(where + " (" + RecordName(type) + ") has size " + std::to_string(size) + ", not a multiple of 4 of at least 8");
     if (size > left) Fail(where + " (" + RecordName(type) + ") runs past the end of the data");
     if (count > 0 && type == EMR_HEADER) Fail(where + " is a second header");
@@ -212,7 +212,7 @@ void ValidateEnhMetaFile(std::span<const std::uint8_t> data) {
                   std::to_string(fixed);
     if (type == EMR_SAVEDC && ++depth > kMaxSaveDepth) Fail("more than " + std::to_string(kMaxSaveDepth) + " nested SaveDC records");
     if (type == EMR_RESTOREDC) {
-      const std::int32_t n = Load<std::int32_t>(p + offset + 8);
+      const std::int32_t n = LoadRecord<std::int32_t>(p + offset + 8);
       depth = n < 0 ? std::max<std::int64_t>(depth + n, 0) : std::clamp<std::int64_t>(n - 1, 0, depth);
     }
     ++count;
@@ -228,7 +228,7 @@ void ValidateEnhMetaFile(std::span<const std::uint8_t> data) {
   // one), and the records themselves tell where the picture ends. But when a
   // record of a fixed layout is longer than that layout too, the records the
   // count misses are inside it: a damaged size swallowed them.
-  const std::uint32_t nRecords = Load<std::uint32_t>(p + offsetof(ENHMETAHEADER, nRecords));
+  const std::uint32_t nRecords = LoadRecord<std::uint32_t>(p + offsetof(ENHMETAHEADER, nRecords));
   if (!unknown.empty()) Fail(unknown);
   if (nRecords > count && !oversized.empty())
     Fail(oversized + ", and the header counts " + std::to_string(nRecords) + " records where " +
@@ -363,8 +363,8 @@ HENHMETAFILE GetEnhMetaFileW(const WCHAR* fileName) {
 UINT GetEnhMetaFileDescriptionW(HENHMETAFILE metafile, UINT size, WCHAR* buffer) {
   const emf::Bytes bytes = emf::Lookup(metafile);
   if (!bytes) return 0;
-  const auto n = emf::Load<std::uint32_t>(bytes->data() + offsetof(ENHMETAHEADER, nDescription));
-  const auto off = emf::Load<std::uint32_t>(bytes->data() + offsetof(ENHMETAHEADER, offDescription));
+  const auto n = LoadLE<std::uint32_t>(bytes->data() + offsetof(ENHMETAHEADER, nDescription));
+  const auto off = LoadLE<std::uint32_t>(bytes->data() + offsetof(ENHMETAHEADER, offDescription));
   if (n == 0) return 0;
   if (!buffer) return n;
   const UINT copied = std::min<UINT>(size, n);

@@ -27,8 +27,8 @@ std::int16_t Clamp16(long double v) {
   return static_cast<std::int16_t>(v < 0 ? -std::floor(-v + 0.5L) : std::floor(v + 0.5L));
 }
 
-std::uint32_t U32(const std::uint8_t* r, std::size_t offset) { return Load<std::uint32_t>(r + offset); }
-std::int32_t I32(const std::uint8_t* r, std::size_t offset) { return Load<std::int32_t>(r + offset); }
+std::uint32_t U32(const std::uint8_t* r, std::size_t offset) { return LoadRecord<std::uint32_t>(r + offset); }
+std::int32_t I32(const std::uint8_t* r, std::size_t offset) { return LoadRecord<std::int32_t>(r + offset); }
 
 struct WmfPoint {
   std::int16_t x = 0;
@@ -113,7 +113,7 @@ void Exporter::Emit(std::uint16_t function, const std::vector<std::uint16_t>& pa
                     std::size_t tailSize) {
   const std::size_t bytes = kWmfRecordFixed + params.size() * 2 + ((tailSize + 1) & ~std::size_t{1});
   const auto words = static_cast<std::uint32_t>(bytes / 2);
-  ByteWriter w(FRecords);
+  TByteWriter w(FRecords);
   w.Put(words);
   w.Put(function);
   w.PutBytes(params.data(), params.size() * 2);
@@ -284,9 +284,9 @@ void Exporter::Points(const std::uint8_t* r, std::uint32_t type) {
   std::vector<POINT> pts(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (wide) {
-      pts[i] = Load<POINT>(r + kEmrPolylineFixed + 8 * std::size_t{i});
+      pts[i] = LoadRecord<POINT>(r + kEmrPolylineFixed + 8 * std::size_t{i});
     } else {
-      const auto s = Load<POINTS>(r + kEmrPolylineFixed + 4 * std::size_t{i});
+      const auto s = LoadRecord<POINTS>(r + kEmrPolylineFixed + 4 * std::size_t{i});
       pts[i] = POINT{s.x, s.y};
     }
   }
@@ -327,9 +327,9 @@ void Exporter::PolyPoints(const std::uint8_t* r, std::uint32_t type) {
   std::vector<WmfPoint> pts(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (wide) {
-      pts[i] = Map(Load<POINT>(r + at + 8 * std::size_t{i}));
+      pts[i] = Map(LoadRecord<POINT>(r + at + 8 * std::size_t{i}));
     } else {
-      const auto s = Load<POINTS>(r + at + 4 * std::size_t{i});
+      const auto s = LoadRecord<POINTS>(r + at + 4 * std::size_t{i});
       pts[i] = Map(s.x, s.y);
     }
   }
@@ -361,14 +361,14 @@ void Exporter::Box(std::uint16_t function, const RECT& box) {
 
 void Exporter::Text(const std::uint8_t* r, std::uint32_t type) {
   if (type != EMR_EXTTEXTOUTW && type != EMR_EXTTEXTOUTA) return;
-  const auto t = Load<EMREXTTEXTOUTW>(r);
+  const auto t = LoadRecord<EMREXTTEXTOUTW>(r);
   const EMRTEXT& e = t.emrtext;
   if (e.fOptions & ETO_GLYPH_INDEX) return;
   const std::uint32_t n = std::min<std::uint32_t>(e.nChars, 32767);
   std::string ansi;
   for (std::uint32_t i = 0; i < n; ++i)
     ansi.push_back(type == EMR_EXTTEXTOUTA ? static_cast<char>(r[e.offString + i])
-                                           : static_cast<char>(UnicodeCharToAnsi(Load<char16_t>(r + e.offString + 2 * std::size_t{i}))));
+                                           : static_cast<char>(UnicodeCharToAnsi(LoadRecord<char16_t>(r + e.offString + 2 * std::size_t{i}))));
   const WmfPoint ref = Map(e.ptlReference);
   const UINT options = e.fOptions & (ETO_OPAQUE | ETO_CLIPPED);
   std::vector<std::uint16_t> p{W(ref.y), W(ref.x), static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(options)};
@@ -425,7 +425,7 @@ void Exporter::RegionFill(const std::uint8_t* r, std::size_t size, std::uint32_t
   }
   if (type == EMR_FRAMERGN) {
     // The stroke is logical, like the rectangles.
-    const auto stroke = Load<SIZE>(r + 32);
+    const auto stroke = LoadRecord<SIZE>(r + 32);
     units = FrameRects(units, SIZE{std::max<LONG>(1, LengthX(stroke.cx)), std::max<LONG>(1, LengthY(stroke.cy))});
   }
   // Without a pen a rectangle fills one unit less each way: the box grows by one.
@@ -480,12 +480,12 @@ void Exporter::Bitmap(const std::uint8_t* r, std::uint32_t type) {
   LONG xDest, yDest, cxDest, cyDest, xSrc, ySrc, cxSrc, cySrc;
   DWORD rop, usage, offBmi, cbBmi, offBits, cbBits;
   if (type == EMR_STRETCHDIBITS) {
-    const auto s = Load<EMRSTRETCHDIBITS>(r);
+    const auto s = LoadRecord<EMRSTRETCHDIBITS>(r);
     xDest = s.xDest, yDest = s.yDest, cxDest = s.cxDest, cyDest = s.cyDest;
     xSrc = s.xSrc, ySrc = s.ySrc, cxSrc = s.cxSrc, cySrc = s.cySrc;
     rop = s.dwRop, usage = s.iUsageSrc, offBmi = s.offBmiSrc, cbBmi = s.cbBmiSrc, offBits = s.offBitsSrc, cbBits = s.cbBitsSrc;
   } else {
-    const auto b = Load<EMRBITBLT>(r);
+    const auto b = LoadRecord<EMRBITBLT>(r);
     xDest = b.xDest, yDest = b.yDest, cxDest = b.cxDest, cyDest = b.cyDest;
     xSrc = b.xSrc, ySrc = b.ySrc, cxSrc = b.cxDest, cySrc = b.cyDest;
     if (type == EMR_STRETCHBLT) cxSrc = I32(r, offsetof(EMRSTRETCHBLT, cxSrc)), cySrc = I32(r, offsetof(EMRSTRETCHBLT, cySrc));
@@ -522,13 +522,13 @@ void Exporter::Record(const std::uint8_t* r, std::size_t size) {
     case EMR_SCALEVIEWPORTEXTEX: ScaleViewportExtEx(FShadow, I32(r, 8), I32(r, 12), I32(r, 16), I32(r, 20), nullptr); break;
     case EMR_SCALEWINDOWEXTEX: ScaleWindowExtEx(FShadow, I32(r, 8), I32(r, 12), I32(r, 16), I32(r, 20), nullptr); break;
     case EMR_SETWORLDTRANSFORM: {
-      const auto x = Load<XFORM32>(r + 8);
+      const auto x = LoadRecord<XFORM32>(r + 8);
       if (std::isfinite(x.eM11) && std::isfinite(x.eM22) && std::isfinite(x.eDx) && std::isfinite(x.eDy))
         FWorld = WorldTransform{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
       break;
     }
     case EMR_MODIFYWORLDTRANSFORM: {
-      const auto x = Load<XFORM32>(r + 8);
+      const auto x = LoadRecord<XFORM32>(r + 8);
       if (!(std::isfinite(x.eM11) && std::isfinite(x.eM22) && std::isfinite(x.eDx) && std::isfinite(x.eDy))) break;
       const WorldTransform m{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
       switch (U32(r, 32)) {
@@ -573,13 +573,13 @@ void Exporter::Record(const std::uint8_t* r, std::size_t size) {
     }
     case EMR_MOVETOEX:
     case EMR_LINETO: {
-      FCurrent = Load<POINT>(r + 8);
+      FCurrent = LoadRecord<POINT>(r + 8);
       const WmfPoint m = Map(FCurrent);
       Emit(type == EMR_MOVETOEX ? META_MOVETO : META_LINETO, {W(m.y), W(m.x)});
       return;
     }
     case EMR_SETPIXELV: {
-      const WmfPoint m = Map(Load<POINT>(r + 8));
+      const WmfPoint m = Map(LoadRecord<POINT>(r + 8));
       std::vector<std::uint16_t> p;
       Push(p, U32(r, 16));
       p.push_back(W(m.y));
@@ -601,15 +601,15 @@ void Exporter::Record(const std::uint8_t* r, std::size_t size) {
     case EMR_POLYPOLYGON:
     case EMR_POLYPOLYLINE16:
     case EMR_POLYPOLYGON16: PolyPoints(r, type); return;
-    case EMR_RECTANGLE: Box(META_RECTANGLE, Load<RECT>(r + 8)); return;
-    case EMR_ELLIPSE: Box(META_ELLIPSE, Load<RECT>(r + 8)); return;
-    case EMR_INTERSECTCLIPRECT: Box(META_INTERSECTCLIPRECT, Load<RECT>(r + 8)); return;
-    case EMR_EXCLUDECLIPRECT: Box(META_EXCLUDECLIPRECT, Load<RECT>(r + 8)); return;
+    case EMR_RECTANGLE: Box(META_RECTANGLE, LoadRecord<RECT>(r + 8)); return;
+    case EMR_ELLIPSE: Box(META_ELLIPSE, LoadRecord<RECT>(r + 8)); return;
+    case EMR_INTERSECTCLIPRECT: Box(META_INTERSECTCLIPRECT, LoadRecord<RECT>(r + 8)); return;
+    case EMR_EXCLUDECLIPRECT: Box(META_EXCLUDECLIPRECT, LoadRecord<RECT>(r + 8)); return;
     case EMR_OFFSETCLIPRGN:
       Emit(META_OFFSETCLIPRGN, {W(Clamp16(I32(r, 12) * FScaleY)), W(Clamp16(I32(r, 8) * FScaleX))});
       return;
     case EMR_ROUNDRECT: {
-      const RECT b = Load<RECT>(r + 8);
+      const RECT b = LoadRecord<RECT>(r + 8);
       const WmfPoint a = Map(b.Left, b.Top), z = Map(b.Right, b.Bottom);
       Emit(META_ROUNDRECT, {W(LengthY(I32(r, 28))), W(LengthX(I32(r, 24))), W(std::max(a.y, z.y)), W(std::max(a.x, z.x)),
                             W(std::min(a.y, z.y)), W(std::min(a.x, z.x))});
@@ -618,16 +618,16 @@ void Exporter::Record(const std::uint8_t* r, std::size_t size) {
     case EMR_ARC:
     case EMR_CHORD:
     case EMR_PIE: {
-      const RECT b = Load<RECT>(r + 8);
+      const RECT b = LoadRecord<RECT>(r + 8);
       const WmfPoint a = Map(b.Left, b.Top), z = Map(b.Right, b.Bottom);
-      const WmfPoint s = Map(Load<POINT>(r + 24)), e = Map(Load<POINT>(r + 32));
+      const WmfPoint s = Map(LoadRecord<POINT>(r + 24)), e = Map(LoadRecord<POINT>(r + 32));
       const std::uint16_t function = type == EMR_ARC ? META_ARC : type == EMR_PIE ? META_PIE : META_CHORD;
       Emit(function, {W(e.y), W(e.x), W(s.y), W(s.x), W(std::max(a.y, z.y)), W(std::max(a.x, z.x)), W(std::min(a.y, z.y)),
                       W(std::min(a.x, z.x))});
       return;
     }
     case EMR_CREATEPEN: {
-      const auto p = Load<LOGPEN32>(r + 12);
+      const auto p = LoadRecord<LOGPEN32>(r + 12);
       const std::uint16_t slot = NewSlot();
       EmitPen(p.lopnStyle, p.lopnWidth.x == 0 ? 0 : std::max<long double>(1, std::fabs(p.lopnWidth.x * FScaleX)), p.lopnColor);
       FKinds[slot] = OBJ_PEN;
@@ -635,7 +635,7 @@ void Exporter::Record(const std::uint8_t* r, std::size_t size) {
       return;
     }
     case EMR_EXTCREATEPEN: {
-      const auto e = Load<EMREXTCREATEPEN>(r);
+      const auto e = LoadRecord<EMREXTCREATEPEN>(r);
       const std::uint16_t slot = NewSlot();
       const bool geometric = (e.elpPenStyle & PS_TYPE_MASK) == PS_GEOMETRIC;
       EmitPen(e.elpPenStyle & 0xFFFF, geometric ? std::max<long double>(1, std::fabs(e.elpWidth * FScaleX)) : 0, e.elpColor);
@@ -644,7 +644,7 @@ void Exporter::Record(const std::uint8_t* r, std::size_t size) {
       return;
     }
     case EMR_CREATEBRUSHINDIRECT: {
-      const auto b = Load<LOGBRUSH32>(r + 12);
+      const auto b = LoadRecord<LOGBRUSH32>(r + 12);
       const std::uint16_t slot = NewSlot();
       EmitBrush(b.lbStyle == BS_NULL || b.lbStyle == BS_HATCHED ? b.lbStyle : BS_SOLID, b.lbColor, b.lbHatch);
       FKinds[slot] = OBJ_BRUSH;
@@ -653,7 +653,7 @@ void Exporter::Record(const std::uint8_t* r, std::size_t size) {
     }
     case EMR_CREATEDIBPATTERNBRUSHPT:
     case EMR_CREATEMONOBRUSH: {
-      const auto b = Load<EMRCREATEDIBPATTERNBRUSHPT>(r);
+      const auto b = LoadRecord<EMRCREATEDIBPATTERNBRUSHPT>(r);
       const std::uint16_t slot = NewSlot();
       if (b.cbBmi == 0) {
         EmitBrush(BS_NULL, 0, 0);
@@ -766,11 +766,11 @@ std::vector<std::uint8_t> Exporter::Run() {
   ph.Bottom = boxHeight;
   ph.Inch = inch;
   WORD checksum = 0;
-  for (std::size_t i = 0; i < 10; ++i) checksum ^= Load<WORD>(reinterpret_cast<const std::uint8_t*>(&ph) + 2 * i);
+  for (std::size_t i = 0; i < 10; ++i) checksum ^= LoadRecord<WORD>(reinterpret_cast<const std::uint8_t*>(&ph) + 2 * i);
   ph.Checksum = checksum;
 
   std::vector<std::uint8_t> out;
-  ByteWriter w(out);
+  TByteWriter w(out);
   w.Put(ph);
   w.Put(wh);
   w.PutBytes(FRecords.data(), FRecords.size());

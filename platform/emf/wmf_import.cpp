@@ -23,9 +23,9 @@ public:
   Params(const std::uint8_t* data, std::size_t words) : FData(data), FWords(words) {}
   std::size_t Count() const { return FWords; }
   bool Has(std::size_t n) const { return n <= FWords; }
-  std::int16_t S(std::size_t i) const { return Load<std::int16_t>(FData + 2 * i); }
-  std::uint16_t U(std::size_t i) const { return Load<std::uint16_t>(FData + 2 * i); }
-  std::uint32_t U32(std::size_t i) const { return Load<std::uint32_t>(FData + 2 * i); }
+  std::int16_t S(std::size_t i) const { return LoadRecord<std::int16_t>(FData + 2 * i); }
+  std::uint16_t U(std::size_t i) const { return LoadRecord<std::uint16_t>(FData + 2 * i); }
+  std::uint32_t U32(std::size_t i) const { return LoadRecord<std::uint32_t>(FData + 2 * i); }
   const std::uint8_t* Bytes(std::size_t i) const { return FData + 2 * i; }
 
 private:
@@ -88,7 +88,7 @@ private:
   Dib SplitDib(const Params& p, std::size_t at) const {
     const std::size_t bytes = (p.Count() - at) * 2;
     if (bytes < sizeof(BITMAPINFOHEADER)) Fail(Where() + " has a bitmap that does not fit the record");
-    const auto header = Load<BITMAPINFOHEADER>(p.Bytes(at));
+    const auto header = LoadRecord<BITMAPINFOHEADER>(p.Bytes(at));
     const std::size_t info = DibInfoSize(header);
     if (info == 0 || info > bytes || DibBitsSize(header) > bytes - info)
       Fail(Where() + " has a bitmap that does not fit the record");
@@ -141,7 +141,7 @@ std::optional<std::uint32_t> Importer::UsedSlot(std::uint16_t index) const {
 
 void Importer::AddPoints(DWORD type, const std::vector<POINT>& points, const std::vector<DWORD>* counts) {
   std::vector<std::uint8_t> rec;
-  ByteWriter w(rec);
+  TByteWriter w(rec);
   Extent e;
   for (const POINT& pt : points) {
     e.Add(pt.x, pt.y);
@@ -175,7 +175,7 @@ void Importer::AddText(POINT ref, UINT options, const RECT& rect, const std::str
   // Without advances the player measures the text itself.
   r.emrtext.offDx = (dx && !text.empty()) ? static_cast<DWORD>(sizeof r + stringBytes) : 0;
   std::vector<std::uint8_t> rec;
-  ByteWriter w(rec);
+  TByteWriter w(rec);
   w.Put(r);
   w.PutBytes(text.data(), text.size() * 2);
   w.PadFrom(0, 4);
@@ -351,7 +351,7 @@ void Importer::Convert(std::uint16_t function, const Params& p) {
     }
     case META_CREATEPENINDIRECT: {
       Need(p, 5);
-      const auto pen = Load<WMFLOGPEN>(p.Bytes(0));
+      const auto pen = LoadRecord<WMFLOGPEN>(p.Bytes(0));
       EMRCREATEPEN r{{EMR_CREATEPEN, sizeof(EMRCREATEPEN)},
                      CreateSlot(Slot::Object) + 1,
                      {pen.Style, POINT{pen.WidthX, 0}, pen.Color}};
@@ -360,7 +360,7 @@ void Importer::Convert(std::uint16_t function, const Params& p) {
     }
     case META_CREATEBRUSHINDIRECT: {
       Need(p, 4);
-      const auto brush = Load<WMFLOGBRUSH>(p.Bytes(0));
+      const auto brush = LoadRecord<WMFLOGBRUSH>(p.Bytes(0));
       const UINT style = brush.Style == BS_NULL || brush.Style == BS_HATCHED ? brush.Style : BS_SOLID;
       EMRCREATEBRUSHINDIRECT r{{EMR_CREATEBRUSHINDIRECT, sizeof(EMRCREATEBRUSHINDIRECT)},
                                CreateSlot(Slot::Object) + 1,
@@ -452,13 +452,13 @@ void Importer::Convert(std::uint16_t function, const Params& p) {
 std::vector<std::uint8_t> Importer::Run() {
   std::size_t base = 0;
   std::optional<WMFPLACEABLEHEADER> placeable;
-  if (FData.size() >= 4 && Load<std::uint32_t>(FData.data()) == WMF_PLACEABLE_KEY) {
+  if (FData.size() >= 4 && LoadRecord<std::uint32_t>(FData.data()) == WMF_PLACEABLE_KEY) {
     if (FData.size() < sizeof(WMFPLACEABLEHEADER)) Fail("data too short for the placeable header");
-    placeable = Load<WMFPLACEABLEHEADER>(FData.data());
+    placeable = LoadRecord<WMFPLACEABLEHEADER>(FData.data());
     base = sizeof(WMFPLACEABLEHEADER);
   }
   if (FData.size() - base < sizeof(WMFHEADER)) Fail("data too short for a header");
-  const auto header = Load<WMFHEADER>(FData.data() + base);
+  const auto header = LoadRecord<WMFHEADER>(FData.data() + base);
   if ((header.Type != 1 && header.Type != 2) || header.HeaderSize != 9) Fail("not an old-style metafile header");
   const std::uint64_t total = std::uint64_t{header.Size} * 2;
   if (total < sizeof(WMFHEADER)) Fail("the header's size (" + std::to_string(total) + " bytes) is smaller than a header");
@@ -473,8 +473,8 @@ std::vector<std::uint8_t> Importer::Run() {
   while (offset < end) {
     ++FRecordNumber;
     if (end - offset < kWmfRecordFixed) Fail(Where() + " is cut off at the end of the data");
-    const std::uint64_t words = Load<std::uint32_t>(FData.data() + offset);
-    const std::uint16_t function = Load<std::uint16_t>(FData.data() + offset + 4);
+    const std::uint64_t words = LoadRecord<std::uint32_t>(FData.data() + offset);
+    const std::uint16_t function = LoadRecord<std::uint16_t>(FData.data() + offset + 4);
     if (words < 3) Fail(Where() + " has size " + std::to_string(words) + " words, less than a record");
     if (words * 2 > end - offset) Fail(Where() + " runs past the end of the data");
     if (function == META_EOF) {
@@ -532,9 +532,9 @@ std::vector<std::uint8_t> Importer::Run() {
 }  // namespace
 
 bool LooksLikeWmf(std::span<const std::uint8_t> data) {
-  if (data.size() >= 4 && Load<std::uint32_t>(data.data()) == WMF_PLACEABLE_KEY) return true;
+  if (data.size() >= 4 && LoadRecord<std::uint32_t>(data.data()) == WMF_PLACEABLE_KEY) return true;
   if (data.size() < sizeof(WMFHEADER)) return false;
-  const auto h = Load<WMFHEADER>(data.data());
+  const auto h = LoadRecord<WMFHEADER>(data.data());
   return (h.Type == 1 || h.Type == 2) && h.HeaderSize == 9 && (h.Version == 0x0100 || h.Version == 0x0300);
 }
 

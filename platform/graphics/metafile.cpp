@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/byte_order.h"
 #include "platform/core/exceptions.h"
 #include "platform/emf/emf_format.h"
 #include "platform/emf/wmf_convert.h"
@@ -30,11 +31,7 @@ std::int32_t PixelsToMM(std::int32_t px) {
   return static_cast<std::int32_t>(v >= 0 ? (v + 48) / 96 : -((-v + 48) / 96));
 }
 
-std::uint32_t U32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+std::uint32_t U32(const std::uint8_t* p) { return LoadLE<std::uint32_t>(p); }
 
 bool SniffEmf(std::span<const std::uint8_t> head) {
   return head.size() >= 44 && U32(head.data()) == EMR_HEADER && U32(head.data() + 40) == ENHMETA_SIGNATURE;

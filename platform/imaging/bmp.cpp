@@ -160,11 +160,11 @@ std::vector<std::uint8_t> WriteBmp(const Image& image, TBmpDepth depth, TRowOrde
   if (fileSize > 0xFFFFFFFFu) throw EInvalidGraphic("Cannot write BMP: the picture is too large for a bitmap file");
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(fileSize));
-  detail::PutU8(out, 'B');
-  detail::PutU8(out, 'M');
-  detail::PutU32(out, static_cast<std::uint32_t>(fileSize));
-  detail::PutU32(out, 0);  // reserved
-  detail::PutU32(out, static_cast<std::uint32_t>(offBits));
+  AppendLE<std::uint8_t>(out, 'B');
+  AppendLE<std::uint8_t>(out, 'M');
+  AppendLE<std::uint32_t>(out, static_cast<std::uint32_t>(fileSize));
+  AppendLE<std::uint32_t>(out, 0);  // reserved
+  AppendLE<std::uint32_t>(out, static_cast<std::uint32_t>(offBits));
   out.insert(out.end(), dib.header.begin(), dib.header.end());
   out.insert(out.end(), dib.bits.begin(), dib.bits.end());
   return out;

@@ -475,28 +475,28 @@ constexpr std::uint32_t kPixelsPerMetre = 3780;
 
 void PutInfoHeader(std::vector<std::uint8_t>& out, const Image& image, std::uint16_t bitCount, bool topDown,
                    bool withAlpha, std::uint32_t sizeImage, std::uint32_t colours) {
-  PutU32(out, withAlpha ? kV5HeaderSize : kInfoHeaderSize);
-  PutI32(out, image.Width);
-  PutI32(out, topDown ? -image.Height : image.Height);
-  PutU16(out, 1);
-  PutU16(out, bitCount);
-  PutU32(out, withAlpha ? kBiBitfields : kBiRgb);
-  PutU32(out, sizeImage);
-  PutU32(out, kPixelsPerMetre);
-  PutU32(out, kPixelsPerMetre);
-  PutU32(out, colours);
-  PutU32(out, 0);
+  AppendLE<std::uint32_t>(out, withAlpha ? kV5HeaderSize : kInfoHeaderSize);
+  AppendLE<std::int32_t>(out, image.Width);
+  AppendLE<std::int32_t>(out, topDown ? -image.Height : image.Height);
+  AppendLE<std::uint16_t>(out, 1);
+  AppendLE<std::uint16_t>(out, bitCount);
+  AppendLE<std::uint32_t>(out, withAlpha ? kBiBitfields : kBiRgb);
+  AppendLE<std::uint32_t>(out, sizeImage);
+  AppendLE<std::uint32_t>(out, kPixelsPerMetre);
+  AppendLE<std::uint32_t>(out, kPixelsPerMetre);
+  AppendLE<std::uint32_t>(out, colours);
+  AppendLE<std::uint32_t>(out, 0);
   if (!withAlpha) return;
-  PutU32(out, 0x00FF0000u);
-  PutU32(out, 0x0000FF00u);
-  PutU32(out, 0x000000FFu);
-  PutU32(out, 0xFF000000u);
-  PutU32(out, 0x73524742u);           // colour space "sRGB"
+  AppendLE<std::uint32_t>(out, 0x00FF0000u);
+  AppendLE<std::uint32_t>(out, 0x0000FF00u);
+  AppendLE<std::uint32_t>(out, 0x000000FFu);
+  AppendLE<std::uint32_t>(out, 0xFF000000u);
+  AppendLE<std::uint32_t>(out, 0x73524742u);           // colour space "sRGB"
   out.insert(out.end(), 36 + 12, 0);  // end points and gamma (unused for sRGB)
-  PutU32(out, 4);                     // rendering intent: pictures
-  PutU32(out, 0);                     // no profile data
-  PutU32(out, 0);
-  PutU32(out, 0);
+  AppendLE<std::uint32_t>(out, 4);                     // rendering intent: pictures
+  AppendLE<std::uint32_t>(out, 0);                     // no profile data
+  AppendLE<std::uint32_t>(out, 0);
+  AppendLE<std::uint32_t>(out, 0);
 }
 
 }  // namespace
@@ -535,7 +535,7 @@ EncodedDib EncodeDib(const char* format, const Image& image, std::uint16_t bitCo
   EncodedDib dib;
   PutInfoHeader(dib.header, image, bitCount, topDown, withAlpha && alphaLayout == DibAlphaLayout::V5Header,
                 static_cast<std::uint32_t>(sizeImage), static_cast<std::uint32_t>(palette.size()));
-  for (std::uint32_t c : palette) PutU32(dib.header, c);  // B, G, R, 0
+  for (std::uint32_t c : palette) AppendLE<std::uint32_t>(dib.header, c);  // B, G, R, 0
 
   try {
     dib.bits.assign(static_cast<std::size_t>(sizeImage), 0);

@@ -216,8 +216,8 @@ std::vector<std::uint8_t> EncodeImage(const IconImage& icon) {
   detail::EncodedDib dib = detail::EncodeDib(kIco, colour, icon.BitDepth, false, detail::DibAlphaLayout::FourthByte);
   std::vector<std::uint8_t> maskBits = EncodeMask(mask, colour.Width, colour.Height);
   // The header counts colour and mask rows together.
-  detail::PatchU32(dib.header, 8, static_cast<std::uint32_t>(colour.Height) * 2u);
-  detail::PatchU32(dib.header, 20, static_cast<std::uint32_t>(dib.bits.size() + maskBits.size()));
+  StoreLE<std::uint32_t>(dib.header.data() + 8, static_cast<std::uint32_t>(colour.Height) * 2u);
+  StoreLE<std::uint32_t>(dib.header.data() + 20, static_cast<std::uint32_t>(dib.bits.size() + maskBits.size()));
   std::vector<std::uint8_t> out = std::move(dib.header);
   out.insert(out.end(), dib.bits.begin(), dib.bits.end());
   out.insert(out.end(), maskBits.begin(), maskBits.end());
@@ -290,22 +290,22 @@ std::vector<std::uint8_t> WriteIco(const IconFile& file) {
     encoded.push_back(EncodeImage(file.Images[i]));
   }
   std::vector<std::uint8_t> out;
-  detail::PutU16(out, 0);
-  detail::PutU16(out, static_cast<std::uint16_t>(file.Kind));
-  detail::PutU16(out, static_cast<std::uint16_t>(file.Images.size()));
+  AppendLE<std::uint16_t>(out, 0);
+  AppendLE<std::uint16_t>(out, static_cast<std::uint16_t>(file.Kind));
+  AppendLE<std::uint16_t>(out, static_cast<std::uint16_t>(file.Images.size()));
   std::uint64_t offset = kDirHeaderSize + kDirEntrySize * file.Images.size();
   for (std::size_t i = 0; i < file.Images.size(); ++i) {
     const IconImage& icon = file.Images[i];
     bool cursor = file.Kind == TIconKind::ikCursor;
-    detail::PutU8(out, static_cast<std::uint8_t>(icon.Color.Width & 0xFF));  // 256 is written as 0
-    detail::PutU8(out, static_cast<std::uint8_t>(icon.Color.Height & 0xFF));
-    detail::PutU8(out, DirectoryColourCount(icon, encoded[i]));
-    detail::PutU8(out, 0);
-    detail::PutU16(out, cursor ? static_cast<std::uint16_t>(icon.HotSpot.x) : 1);
-    detail::PutU16(out, cursor ? static_cast<std::uint16_t>(icon.HotSpot.y)
+    AppendLE<std::uint8_t>(out, static_cast<std::uint8_t>(icon.Color.Width & 0xFF));  // 256 is written as 0
+    AppendLE<std::uint8_t>(out, static_cast<std::uint8_t>(icon.Color.Height & 0xFF));
+    AppendLE<std::uint8_t>(out, DirectoryColourCount(icon, encoded[i]));
+    AppendLE<std::uint8_t>(out, 0);
+    AppendLE<std::uint16_t>(out, cursor ? static_cast<std::uint16_t>(icon.HotSpot.x) : 1);
+    AppendLE<std::uint16_t>(out, cursor ? static_cast<std::uint16_t>(icon.HotSpot.y)
                                : (icon.Encoding == TIconEncoding::iePng ? 32 : icon.BitDepth));
-    detail::PutU32(out, static_cast<std::uint32_t>(encoded[i].size()));
-    detail::PutU32(out, static_cast<std::uint32_t>(offset));
+    AppendLE<std::uint32_t>(out, static_cast<std::uint32_t>(encoded[i].size()));
+    AppendLE<std::uint32_t>(out, static_cast<std::uint32_t>(offset));
     offset += encoded[i].size();
   }
   if (offset > 0xFFFFFFFFu) throw EInvalidGraphic("Cannot write ICO: the images are too large for one file");

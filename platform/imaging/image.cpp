@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 
+#include "platform/core/byte_order.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 #include "platform/imaging/imaging_private.h"
@@ -51,10 +52,7 @@ bool StartsWith(std::span<const std::uint8_t> data, std::initializer_list<std::u
   return std::equal(prefix.begin(), prefix.end(), data.begin());
 }
 
-std::uint32_t LeU32(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<std::uint32_t>(data[offset]) | (static_cast<std::uint32_t>(data[offset + 1]) << 8) |
-         (static_cast<std::uint32_t>(data[offset + 2]) << 16) | (static_cast<std::uint32_t>(data[offset + 3]) << 24);
-}
+std::uint32_t LeU32(std::span<const std::uint8_t> data, std::size_t offset) { return LoadLE<std::uint32_t>(data.data() + offset); }
 
 // A standard (non-placeable) metafile starts with its type (1 memory, 2 disk),
 // a header size of 9 words and version 0x0100 or 0x0300.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/byte_order.h"
 #include "platform/imaging/image.h"
 
 namespace vx::plat {
@@ -48,13 +49,11 @@ public:
   }
   std::uint16_t U16(std::uint64_t offset, const char* what) const {
     Require(offset, 2, what);
-    return static_cast<std::uint16_t>(FData[offset] | (FData[offset + 1] << 8));
+    return LoadLE<std::uint16_t>(FData.data() + offset);
   }
   std::uint32_t U32(std::uint64_t offset, const char* what) const {
     Require(offset, 4, what);
-    std::uint32_t v;
-    std::memcpy(&v, FData.data() + offset, 4);
-    return v;
+    return LoadLE<std::uint32_t>(FData.data() + offset);
   }
   std::int32_t I32(std::uint64_t offset, const char* what) const {
     return static_cast<std::int32_t>(U32(offset, what));
@@ -95,20 +94,5 @@ void WriteWholeFile(const std::string& fileName, std::span<const std::uint8_t> b
 // The biggest encoded picture a stream reader accepts (2 GiB - 1: the size
 // fields of the formats are 32-bit).
 inline constexpr std::int64_t kMaxEncodedBytes = 0x7FFFFFFF;
-
-// Appends little-endian values to an output buffer.
-inline void PutU8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
-inline void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-inline void PutI32(std::vector<std::uint8_t>& out, std::int32_t v) { PutU32(out, static_cast<std::uint32_t>(v)); }
-// Overwrites a little-endian 32-bit value at offset (already written).
-inline void PatchU32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace vx::plat::imaging::detail
