@@ -18,8 +18,8 @@ struct TOption {
   std::function<void(TCommandLine&, std::string_view Value)> Apply;
 };
 
-const std::array<TOption, 4>& Options() {
-  static const std::array<TOption, 4> options{{
+const std::array<TOption, 5>& Options() {
+  static const std::array<TOption, 5> options{{
       {"--help", "-h", false, "print this help and exit",
        [](TCommandLine& c, std::string_view) { c.Help = true; }},
       {"--headless", "", false, "draw on the headless host; never open a window",
@@ -34,6 +34,8 @@ const std::array<TOption, 4>& Options() {
          c.Script = std::string(v);
          c.Headless = true;
        }},
+      {"--open", "", true, "open the drawing FILE at the start (also: FILE alone)",
+       [](TCommandLine& c, std::string_view v) { c.Open = std::string(v); }},
   }};
   return options;
 }
@@ -56,6 +58,14 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string_view>
       arg = arg.substr(0, eq);
     }
     const TOption* option = FindOption(arg);
+    if (!option && !arg.empty() && arg.front() != '-') {
+      if (!result.Open.empty()) {
+        Error = "only one drawing can be opened ('" + result.Open + "' and '" + std::string(arg) + "')";
+        return std::nullopt;
+      }
+      result.Open = std::string(arg);
+      continue;
+    }
     if (!option) {
       Error = "unknown argument '" + std::string(Args[i]) + "'";
       return std::nullopt;
@@ -71,6 +81,10 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string_view>
         Error = std::string(option->Long) + " needs a file name";
         return std::nullopt;
       }
+      if (option->Long == "--open" && !result.Open.empty()) {
+        Error = "only one drawing can be opened ('" + result.Open + "' and '" + std::string(value) + "')";
+        return std::nullopt;
+      }
     } else if (inlineValue) {
       Error = std::string(option->Long) + " takes no value";
       return std::nullopt;
@@ -82,10 +96,11 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string_view>
 
 std::string Usage() {
   std::string text =
-      "usage: vexdraw [--headless] [--script FILE] [--screenshot OUT.png] [--help]\n"
+      "usage: vexdraw [--headless] [--open FILE | FILE] [--script FILE] [--screenshot OUT.png] [--help]\n"
       "\n"
-      "Opens the demo editor: a floor plan drawn in code, in a real window when\n"
-      "a display is available, else on the headless host (then it exits).\n"
+      "Opens the demo editor: a floor plan drawn in code (or the drawing FILE),\n"
+      "in a real window when a display is available, else on the headless host\n"
+      "(then it exits).\n"
       "The tool bar's tools (select, rectangle, ellipse, round rect, picture,\n"
       "line) click shapes and lines into the drawing; a right click ends a tool.\n"
       "\n";
@@ -100,12 +115,15 @@ std::string Usage() {
       "\n"
       "Keys: arrows scroll, + and - zoom, 0 fits the drawing, Home shows its\n"
       "origin, G shows or hides the grid, Del deletes the marked objects, Esc\n"
-      "unmarks them, Ctrl+Q quits. The wheel scrolls (with Shift sideways; with\n"
-      "Ctrl it zooms about the mouse).\n"
+      "unmarks them, Ctrl+Z undoes, Ctrl+Y redoes, Ctrl+N starts a new drawing,\n"
+      "Ctrl+O opens one, Ctrl+S saves it (Ctrl+Shift+S under another name),\n"
+      "Ctrl+Q quits. The wheel scrolls (with Shift sideways; with Ctrl it zooms\n"
+      "about the mouse). Drawings are files ending in .vxd.\n"
       "\n";
   text += ScriptHelp();
   text +=
       "Example: vexdraw --headless --script steps.txt --screenshot out.png\n"
+      "         vexdraw --headless --open plan.vxd --screenshot out.png\n"
       "A wrong script line is reported with its number; nothing is saved then.\n";
   return text;
 }

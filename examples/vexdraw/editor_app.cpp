@@ -11,12 +11,13 @@
 #include "examples/vexdraw/script.h"
 #include "examples/vexdraw/script_player.h"
 #include "platform/controls/application.h"
+#include "platform/controls/dialogs.h"
 #include "platform/controls/winuser.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/unicode.h"
 #include "platform/host/headless.h"
 #include "platform/host/host.h"
-#include "store/datamodule.h"
+#include "store/layer_module.h"
 
 namespace vx::vexdraw {
 
@@ -61,6 +62,11 @@ int RunHeadless(const TCommandLine& Options, bool NoDisplay) {
     std::fprintf(stderr, "vexdraw: the editor reported an error; nothing was saved\n");
     return 1;
   }
+  if (!Options.Open.empty() && !form->OpenFile(Utf8ToString(Options.Open))) {
+    std::fprintf(stderr, "vexdraw: %s\n", StringToUtf8(form->LastFileError()).c_str());
+    return 1;
+  }
+  host.RunUntilIdle();
   if (!CheckScriptPoints(*form, steps, errors) || !readable) {
     std::stable_sort(errors.begin(), errors.end(),
                      [](const TScriptError& a, const TScriptError& b) { return a.Line < b.Line; });
@@ -81,6 +87,9 @@ int RunHeadless(const TCommandLine& Options, bool NoDisplay) {
   } else if (!Options.Script.empty()) {
     std::printf("vexdraw: replayed %s; the drawing holds %d objects\n", Options.Script.c_str(),
                 form->Store()->GetCount());
+  } else if (!Options.Open.empty()) {
+    std::printf("vexdraw: opened %s; the drawing holds %d objects\n", Options.Open.c_str(),
+                form->Store()->GetCount());
   } else if (NoDisplay) {
     std::printf(
         "vexdraw: no display to open a window on (or VX_HOST=headless), so the editor\n"
@@ -91,11 +100,19 @@ int RunHeadless(const TCommandLine& Options, bool NoDisplay) {
   return 0;
 }
 
-// The editor in a real window until the user closes it.
-int RunWindow() {
+// The editor in a real window until the user closes it. A drawing to open
+// replaces the demo once the window shows; one that cannot be opened is
+// reported in a message box over the window.
+int RunWindow(const TCommandLine& Options) {
   auto form = std::make_unique<TEditorForm>(nullptr);
   Application->SetTitle(u"Vexdraw");
   Application->SetMainForm(form.get());
+  if (!Options.Open.empty()) {
+    form->Show();
+    Application->ProcessMessages();
+    if (!form->OpenFile(Utf8ToString(Options.Open)))
+      MessageDlg(form->LastFileError(), mtError, TMsgDlgButtons{mbOK});
+  }
   Application->Run();
   Application->SetMainForm(nullptr);
   return 0;
@@ -119,7 +136,7 @@ int RunEditor(const TCommandLine& Options) {
   }
   // VX_HOST chooses when set; else SDL when a display is there.
   if (std::string_view(Host().Name()) == "headless") return RunHeadless(Options, true);
-  return RunWindow();
+  return RunWindow(Options);
 }
 
 }  // namespace vx::vexdraw

@@ -15,7 +15,10 @@ class TEditorForm;
 // Without a display and without --headless it runs headless, says so on
 // stdout and ends instead of waiting for input that cannot come. A script
 // is read before the window opens; a wrong line, or a replay that stops,
-// is reported on stderr with its line and fails without a screenshot.
+// is reported on stderr with its line and fails without a screenshot. A
+// drawing to open (--open) is opened before the script runs; one that cannot
+// be opened fails the headless run with the reason on stderr, and shows the
+// reason in a message box over a real window.
 int RunEditor(const TCommandLine& Options);
 
 // Saves what Form's window shows on the headless screen as a PNG file.

@@ -8,14 +8,21 @@
 
 #include "examples/vexdraw/demo_picture.h"
 #include "objects/vxobject.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/menu_window.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/winuser.h"
 #include "platform/core/form_stream.h"
+#include "platform/core/stream.h"
 #include "platform/core/unicode.h"
 #include "platform/graphics/bitmap.h"
 #include "store/caplist.h"
-#include "store/datamodule.h"
+#include "store/layer_module.h"
+#include "store/progress.h"
+#include "store/undo_manager.h"
 #include "surface/drawbox.h"
 #include "surface/grid.h"
 #include "surface/scale_setting.h"
@@ -32,9 +39,7 @@ using vx::plat::TShiftState;
 
 VX_DEFINE_CLASS(TEditorForm, TForm)
 
-const char16_t* const TEditorForm::kCaption =
-    u"Vexdraw - pick a tool, click into the drawing, right click ends it; arrows and wheel scroll, +/- and "
-    u"Ctrl+wheel zoom, Backspace zoom back, 0 fit, Home origin, G grid, Del delete, Esc unmark, Ctrl+Q quit";
+const char16_t* const TEditorForm::kCaption = u"Vexdraw";
 
 // --- commands -------------------------------------------------------------------------
 
@@ -43,7 +48,7 @@ namespace {
 // Posted to the form when the status bar is due for a refresh.
 constexpr std::uint32_t kStatusDueMessage = vx::plat::WM_USER + 1;
 
-constexpr std::array<std::pair<TEditorCommand, std::string_view>, 13> kCommandNames{{
+constexpr std::array<std::pair<TEditorCommand, std::string_view>, 20> kCommandNames{{
     {TEditorCommand::ScrollLeft, "scroll-left"},
     {TEditorCommand::ScrollRight, "scroll-right"},
     {TEditorCommand::ScrollUp, "scroll-up"},
@@ -56,6 +61,13 @@ constexpr std::array<std::pair<TEditorCommand, std::string_view>, 13> kCommandNa
     {TEditorCommand::Delete, "delete"},
     {TEditorCommand::Unmark, "unmark"},
     {TEditorCommand::ZoomBack, "zoom-back"},
+    {TEditorCommand::Undo, "undo"},
+    {TEditorCommand::Redo, "redo"},
+    {TEditorCommand::New, "new"},
+    {TEditorCommand::Open, "open"},
+    {TEditorCommand::Save, "save"},
+    {TEditorCommand::SaveAs, "save-as"},
+    {TEditorCommand::NewLayer, "new-layer"},
     {TEditorCommand::Quit, "quit"},
 }};
 
@@ -64,8 +76,16 @@ constexpr std::array<std::pair<TEditorCommand, std::string_view>, 13> kCommandNa
 std::optional<TEditorCommand> CommandForKey(std::uint16_t Key, TShiftState Shift) {
   using namespace vx::plat;
   if (Shift.Contains(ssCtrl)) {
-    if (Key == 'Q') return TEditorCommand::Quit;
-    return std::nullopt;
+    const bool shift = Shift.Contains(ssShift);
+    switch (Key) {
+      case 'Q': return TEditorCommand::Quit;
+      case 'Z': return shift ? TEditorCommand::Redo : TEditorCommand::Undo;
+      case 'Y': return TEditorCommand::Redo;
+      case 'N': return TEditorCommand::New;
+      case 'O': return TEditorCommand::Open;
+      case 'S': return shift ? TEditorCommand::SaveAs : TEditorCommand::Save;
+      default: return std::nullopt;
+    }
   }
   switch (Key) {
     case VK_LEFT: return TEditorCommand::ScrollLeft;
@@ -109,20 +129,50 @@ std::optional<TEditorCommand> CommandFromName(std::string_view Name) {
 
 // --- the form -------------------------------------------------------------------------
 
+// Any change of the menu tree (a layer shown, hidden, added or made active)
+// may change the drawing or what the status bar says.
+class TEditorForm::TMenuWatch : public vx::plat::IMenuView {
+public:
+  explicit TMenuWatch(TEditorForm& Form) : FForm(Form) {}
+  void MenuTreeChanged() override { FForm.RequestChangeCheck(); }
+
+private:
+  TEditorForm& FForm;
+};
+
 TEditorForm::TEditorForm(vx::plat::TComponent* AOwner) : TForm(AOwner) {
   SetName(u"EditorForm");
-  SetCaption(kCaption);
-  SetBounds(40, 40, 880, 560);
   BuildComponents();
+  // The menu bar comes on top of the window's former height, so that the
+  // drawing keeps its size.
+  SetBounds(40, 40, 880, 560 + MenuBar()->BarHeight());
   // As reading a stored form would: every component's Loaded in component
   // order (the box sets up its mapping, keeps the empty store bound and
-  // activates the default tool).
+  // activates the default tool; the store makes its first layer and its
+  // undo ring).
   vx::plat::FinishLoading(this);
+  FFile = std::make_unique<TDrawingFile>(*FStore);
+  FFile->Remember(vx::plat::String());
+  FMenuWatch = std::make_unique<TMenuWatch>(*this);
+  FMenu.Bar->AddView(FMenuWatch.get());
   UpdateStatus();
 }
 
+TEditorForm::~TEditorForm() {
+  // The menu outlives this body (the form's components go later).
+  FMenu.Bar->RemoveView(FMenuWatch.get());
+  OnCloseQuery = nullptr;
+}
+
 void TEditorForm::PredefineObjects(vx::plat::TObject*) {
-  FDrawing = AddDemoDrawing(FCreators);
+  // A drawing opened before the window first painted stays alone.
+  if (FDemoDue) {
+    FDemoDue = false;
+    FDrawing = AddDemoDrawing(FCreators);
+    // The demo drawing is where the editor starts: nothing to save or undo yet.
+    FFile->Remember(vx::plat::String());
+    if (TUndoManager* ring = FStore->UndoManager()) ring->Clear();
+  }
   UpdateStatus();
 }
 
@@ -138,8 +188,20 @@ void TEditorForm::BuildComponents() {
   FToolBar->SetName(u"ToolBar");
   FToolBar->SetParent(this);
 
-  FStore = new TvxDataModule(this);
+  // Shown only while a drawing loads or saves (above the status bar).
+  FProgress = new vx::plat::TProgressBar(this);
+  FProgress->SetName(u"ProgressBar");
+  FProgress->SetVisible(false);
+  FProgress->SetParent(this);
+  FProgress->SetHeight(14);
+  FProgress->SetAlign(vx::plat::alBottom);
+
+  FStore = new TLayerModule(this);
   FStore->SetName(u"Store");
+  // The undo ring is made when the store is loaded: set it up before.
+  FStore->SetUndoFunction(TUndo{unMove, unCreate, unDelete});
+  FStore->SetUndoSteps(kUndoSteps);
+  FStore->OnBackup = TBackupEvent(this, &TEditorForm::StoreBackup);
 
   FBox = new TvxDrawbox(this);
   FBox->SetName(u"Box");
@@ -184,9 +246,21 @@ void TEditorForm::BuildComponents() {
   FStore->OnUnselectObject = TObjectEvent(this, &TEditorForm::ObjectMarkChanged);
   FStore->OnMarkObject = TObjectEvent(this, &TEditorForm::ObjectMarkChanged);
   FStore->OnDeleteObjects = vx::plat::TNotifyEvent(this, &TEditorForm::ObjectsDeleting);
+  OnCloseQuery = vx::plat::TCloseQueryEvent(this, &TEditorForm::CloseQuestion);
 
+  BuildMenu();
   BuildTools();
   FocusControl(FBox);
+}
+
+void TEditorForm::BuildMenu() {
+  FMenu = BuildEditorMenu(this, [this](TEditorCommand Command) { Execute(Command); });
+  // The bar goes above every aligned control, the tool bar included.
+  SetMenu(FMenu.Bar);
+  // The store fills these with one item per layer as layers come and go.
+  FStore->SetVisibleMenu(FMenu.VisibleLayers);
+  FStore->SetActiveMenu(FMenu.ActiveLayer);
+  FStore->OnChangeActiveLayer = vx::plat::TNotifyEvent([this](vx::plat::TObject*) { RequestStatus(); });
 }
 
 void TEditorForm::BuildTools() {
@@ -235,7 +309,7 @@ std::optional<TEditorTool> TEditorForm::ActiveTool() const {
 
 void TEditorForm::BoxKeyDown(vx::plat::TObject*, std::uint16_t& Key, TShiftState Shift) {
   // The active tool sees the key after this handler and may mark or move.
-  RequestStatus();
+  RequestChangeCheck();
   const auto command = CommandForKey(Key, Shift);
   if (!command) return;
   // A busy tool gets Del and Esc itself (to cancel what it is doing, say).
@@ -255,10 +329,17 @@ void TEditorForm::BoxKeyPress(vx::plat::TObject*, char16_t& Key) {
 
 // The box fires its mouse events before the tool handles the input.
 void TEditorForm::BoxMouseButton(vx::plat::TObject*, vx::plat::TMouseButton, TShiftState, int, int) {
-  RequestStatus();
+  RequestChangeCheck();
 }
 
-void TEditorForm::BoxMouseMove(vx::plat::TObject*, TShiftState, int, int) { RequestStatus(); }
+// Only a drag (a button held) moves or makes objects.
+void TEditorForm::BoxMouseMove(vx::plat::TObject*, TShiftState Shift, int, int) {
+  using namespace vx::plat;
+  if (Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle))
+    RequestChangeCheck();
+  else
+    RequestStatus();
+}
 
 void TEditorForm::BoxMouseWheel(vx::plat::TObject*, TShiftState Shift, int WheelDelta, vx::plat::TPoint MousePos,
                                 bool& Handled) {
@@ -279,8 +360,10 @@ void TEditorForm::ObjectsDeleting(vx::plat::TObject*) {
   for (std::vector<TvxObject*>* list : {&FDrawing.Rooms, &FDrawing.Tables, &FDrawing.Desks})
     std::erase_if(*list, gone);
   if (gone(FDrawing.Lamp)) FDrawing.Lamp = nullptr;
-  RequestStatus();
+  RequestChangeCheck();
 }
+
+void TEditorForm::StoreBackup(vx::plat::TObject*, TBackupMode) { RequestChangeCheck(); }
 
 bool TEditorForm::Execute(TEditorCommand Command) {
   bool changed = true;
@@ -306,8 +389,19 @@ bool TEditorForm::Execute(TEditorCommand Command) {
       if (changed) FStore->UnmarkAll();
       break;
     case TEditorCommand::ZoomBack: FZoom->ZoomUndo(); break;
+    case TEditorCommand::Undo: changed = StepBack(false); break;
+    case TEditorCommand::Redo: changed = StepBack(true); break;
+    case TEditorCommand::New: changed = NewDrawing(); break;
+    case TEditorCommand::Open: changed = OpenDrawing(); break;
+    case TEditorCommand::Save: changed = SaveDrawing(); break;
+    case TEditorCommand::SaveAs: changed = SaveDrawingAs(); break;
+    case TEditorCommand::NewLayer:
+      FStore->AddLayer(vx::plat::String(), static_cast<std::int32_t>(FStore->Capacity()));
+      FStore->SetActiveLayer(FStore->LayerCount());
+      break;
     case TEditorCommand::Quit: Close(); return true;
   }
+  FChangeCheckDue = true;
   UpdateStatus();
   return changed;
 }
@@ -431,13 +525,38 @@ void TEditorForm::UpdateStatus() {
   // Current now: a later request posts anew, even if the posted one was lost.
   FStatusDue = false;
   // Tools activate while the form is still being built.
-  if (!FStatus || !FBox) return;
+  if (!FStatus || !FBox || !FFile) return;
   const std::optional<TEditorTool> tool = ActiveTool();
   const String toolText = tool ? String(u"   tool: ") + ToolCaption(*tool) : String();
-  const String caption = u"  " + StatusText() + toolText +
+  const std::int32_t active = FStore->ActiveLayer();
+  const String layerText = active >= 1 && active <= FStore->LayerCount()
+                               ? u"   layer: " + FStore->LayerNumberToName(active)
+                               : String();
+  const String caption = u"  " + StatusText() + toolText + layerText +
                         u"      arrows scroll   +/- zoom   0 fit   Home origin   G grid   Del delete   Esc unmark"
-                        u"   Ctrl+Q quit";
+                        u"   Ctrl+Z undo   Ctrl+Y redo   Ctrl+S save   Ctrl+Q quit";
   if (caption != FStatus->Caption()) FStatus->SetCaption(caption);
+
+  if (FChangeCheckDue) {
+    // A tool at work holds objects half moved or half made: until it is
+    // done the drawing counts as changed, and is compared then.
+    if (ToolBusy()) {
+      FModified = true;
+    } else {
+      FChangeCheckDue = false;
+      FModified = FFile->Differs();
+    }
+  }
+  const String title = DrawingTitle(FFile->DisplayName(), FModified);
+  if (title != Caption()) SetCaption(title);
+  // Set only on a change: a changed item makes the menu ask for a refresh.
+  if (FMenu.Undo->Enabled() != CanUndo()) FMenu.Undo->SetEnabled(CanUndo());
+  if (FMenu.Redo->Enabled() != CanRedo()) FMenu.Redo->SetEnabled(CanRedo());
+}
+
+void TEditorForm::RequestChangeCheck() {
+  FChangeCheckDue = true;
+  RequestStatus();
 }
 
 void TEditorForm::RequestStatus() {
@@ -451,6 +570,182 @@ void TEditorForm::WndProc(vx::plat::TMessage& Message) {
     return;
   }
   TForm::WndProc(Message);
+}
+
+// --- undo and redo ----------------------------------------------------------------------
+
+bool TEditorForm::CanUndo() const {
+  const TUndoManager* ring = FStore->UndoManager();
+  // The first Undo after an edit first keeps the present state for Redo, so
+  // a single backup is one step to take.
+  return ring && (ring->NeedRedoMem() || ring->UndoStepsLeft() > 0);
+}
+
+bool TEditorForm::CanRedo() const {
+  const TUndoManager* ring = FStore->UndoManager();
+  return ring && ring->RedoStepsLeft() > 0;
+}
+
+bool TEditorForm::StepBack(bool Forward) {
+  // A busy tool holds objects that a restored drawing would replace.
+  if (ToolBusy() || !(Forward ? CanRedo() : CanUndo())) return false;
+  Forward ? FStore->Redo() : FStore->Undo();
+  DrawingReplaced();
+  return true;
+}
+
+void TEditorForm::DrawingReplaced() {
+  FDemoDue = false;
+  FDrawing = TDemoDrawing{};
+  FBox->Invalidate();
+  RequestChangeCheck();
+}
+
+// --- the drawing as a file ----------------------------------------------------------------
+
+namespace {
+
+// Loading and saving report to the status bar and a progress bar, which
+// shows only while they run.
+class TProgressShown {
+public:
+  TProgressShown(vx::plat::TLabel* Label, vx::plat::TProgressBar* Bar) : FBar(Bar) {
+    FBar->SetPosition(0);
+    FBar->SetVisible(true);
+    InfoOpen(Label, Bar);
+  }
+  ~TProgressShown() {
+    InfoClose();
+    FBar->SetVisible(false);
+  }
+  TProgressShown(const TProgressShown&) = delete;
+  TProgressShown& operator=(const TProgressShown&) = delete;
+
+private:
+  vx::plat::TProgressBar* FBar;
+};
+
+}  // namespace
+
+bool TEditorForm::Modified() {
+  FChangeCheckDue = false;
+  FModified = FFile->Differs();
+  return FModified;
+}
+
+bool TEditorForm::ConfirmDiscard() {
+  if (!Modified()) return true;
+  const int answer = vx::plat::MessageDlg(u"Save the changes to " + FFile->DisplayName() + u"?",
+                                          vx::plat::mtConfirmation, vx::plat::mbYesNoCancel);
+  if (answer == vx::plat::mrYes) return SaveDrawing();
+  return answer == vx::plat::mrNo;
+}
+
+void TEditorForm::CloseQuestion(vx::plat::TObject*, bool& CanClose) { CanClose = ConfirmDiscard(); }
+
+bool TEditorForm::OpenFile(const String& FileName) {
+  // A tool at work holds objects that the opened drawing would free.
+  if (ToolBusy()) {
+    FLastFileError = u"Cannot open " + FileName + u" while a tool is at work; finish or cancel it first.";
+    return false;
+  }
+  if (!vx::plat::FileExists(vx::plat::StringToUtf8(FileName))) {
+    FLastFileError = u"Cannot open " + FileName + u": there is no such file.";
+    return false;
+  }
+  bool loaded = false;
+  try {
+    const TProgressShown progress(FStatus, FProgress);
+    loaded = FStore->LoadFromFile(FileName);
+  } catch (const std::exception& e) {
+    FLastFileError = u"Cannot open " + FileName + u": " + vx::plat::Utf8ToString(e.what());
+    return false;
+  }
+  if (!loaded) {
+    FLastFileError = u"Cannot open " + FileName + u": it is not a Vexdraw drawing, or it is damaged.";
+    return false;
+  }
+  FFile->Remember(FileName);
+  // A file without layers would leave new objects nowhere (the file itself
+  // is unchanged, so the drawing then differs from it).
+  if (FStore->LayerCount() == 0) FStore->AddLayer(String(), static_cast<std::int32_t>(FStore->Capacity()));
+  if (FStore->ActiveLayer() > FStore->LayerCount()) FStore->SetActiveLayer(1);
+  DrawingReplaced();
+  if (!FStore->Empty()) FBox->SetScale(0);  // the whole drawing in view
+  UpdateStatus();
+  return true;
+}
+
+bool TEditorForm::SaveFile(const String& FileName) {
+  // Objects half moved or half made are no drawing to keep.
+  if (ToolBusy()) {
+    FLastFileError = u"Cannot save " + FileName + u" while a tool is at work; finish or cancel it first.";
+    return false;
+  }
+  try {
+    const TProgressShown progress(FStatus, FProgress);
+    FStore->SaveToFile(FileName);
+  } catch (const std::exception& e) {
+    FLastFileError = u"Cannot save " + FileName + u": " + vx::plat::Utf8ToString(e.what()) +
+                     u". The drawing was not saved; a file of that name was left as it was.";
+    return false;
+  }
+  FFile->Remember(FileName);
+  RequestChangeCheck();
+  UpdateStatus();
+  return true;
+}
+
+void TEditorForm::ShowFileError() {
+  vx::plat::MessageDlg(FLastFileError, vx::plat::mtError, vx::plat::TMsgDlgButtons{vx::plat::mbOK});
+}
+
+bool TEditorForm::NewDrawing() {
+  if (ToolBusy() || !ConfirmDiscard()) return false;
+  // One visible, empty layer, as the editor starts without its demo.
+  for (std::int32_t n = FStore->LayerCount(); n > 1; --n) FStore->RemoveLayer(FStore->LayerByNumber(n));
+  FStore->Clear();
+  for (std::int32_t n = 1; n <= FStore->LayerCount(); ++n) FStore->LayerByNumber(n)->SetVisible(true);
+  FStore->UpdateVisibleMenu();
+  FStore->SetActiveLayer(1);
+  if (TUndoManager* ring = FStore->UndoManager()) ring->Clear();
+  FFile->Remember(String());
+  DrawingReplaced();
+  UpdateStatus();
+  return true;
+}
+
+bool TEditorForm::OpenDrawing() {
+  if (ToolBusy() || !ConfirmDiscard()) return false;
+  vx::plat::TOpenDialog dialog(nullptr);
+  dialog.SetTitle(u"Open a drawing");
+  dialog.SetFilter(TDrawingFile::kFilter);
+  dialog.SetDefaultExt(TDrawingFile::kExtension);
+  dialog.SetOptions(vx::plat::TOpenOptions{vx::plat::ofHideReadOnly, vx::plat::ofFileMustExist});
+  if (!dialog.Execute()) return false;
+  if (OpenFile(dialog.FileName())) return true;
+  ShowFileError();
+  return false;
+}
+
+bool TEditorForm::SaveDrawing() {
+  if (FFile->FileName().empty()) return SaveDrawingAs();
+  if (SaveFile(FFile->FileName())) return true;
+  ShowFileError();
+  return false;
+}
+
+bool TEditorForm::SaveDrawingAs() {
+  vx::plat::TSaveDialog dialog(nullptr);
+  dialog.SetTitle(u"Save the drawing as");
+  dialog.SetFilter(TDrawingFile::kFilter);
+  dialog.SetDefaultExt(TDrawingFile::kExtension);
+  dialog.SetFileName(FFile->FileName());
+  dialog.SetOptions(vx::plat::TOpenOptions{vx::plat::ofHideReadOnly, vx::plat::ofOverwritePrompt});
+  if (!dialog.Execute()) return false;
+  if (SaveFile(dialog.FileName())) return true;
+  ShowFileError();
+  return false;
 }
 
 }  // namespace vx::vexdraw

@@ -21,8 +21,19 @@
 //   0       fit the drawing Home  the drawing's origin to the window's corner
 //   G       grid on / off   Del   delete the marked objects (and their slaves)
 //   Esc     unmark all      Backspace  back to the view before a zoom by frame
+//   Ctrl+Z  undo            Ctrl+Y (or Ctrl+Shift+Z)  redo
+//   Ctrl+N  new drawing     Ctrl+O  open...   Ctrl+S  save   Ctrl+Shift+S  save as...
 //   Ctrl+Q  close the window
 // Every key names an editor command, so a script can run the same commands.
+//
+// A menu bar above the tool bar holds the file commands, undo and redo
+// (enabled only when there is something to undo or redo) and the layers:
+// the store is a layer module, whose "Visible" and "Active" submenus show
+// and hide layers and choose the one new objects go to. The title names the
+// drawing's file ("Untitled" before it has one) with a "*" while the drawing
+// differs from that file; before a new or opened drawing replaces it, or
+// the window closes, the user is asked whether to save those changes.
+// Loading and saving show their progress in a bar above the status bar.
 //
 // The mouse wheel over the drawing scrolls it up and down (with Shift:
 // sideways) by kScrollStep pixels a notch; with Ctrl it zooms about the
@@ -40,19 +51,24 @@
 #include <string_view>
 
 #include <array>
+#include <memory>
 
 #include "examples/vexdraw/demo_drawing.h"
+#include "examples/vexdraw/drawing_file.h"
+#include "examples/vexdraw/editor_menu.h"
 #include "examples/vexdraw/tool_bar.h"
 #include "platform/controls/forms.h"
 #include "platform/core/unicode.h"
 
 namespace vx::plat {
 class TLabel;
+class TProgressBar;
 }  // namespace vx::plat
 
 namespace vx {
 class TvxDrawbox;
-class TvxDataModule;
+class TLayerModule;
+enum TBackupMode : std::uint8_t;  // store/datamod.h
 class TMouseTool;
 class TZoom;
 }  // namespace vx
@@ -73,6 +89,13 @@ enum class TEditorCommand : std::uint8_t {
   Delete,       // delete the marked objects, with the slaves that hang on them
   Unmark,       // remove every mark
   ZoomBack,     // back to the view before the last zoom by frame (again: forth)
+  Undo,         // take back the last creation, deletion or move
+  Redo,         // do again what Undo took back
+  New,          // an empty drawing without a file (after the question about changes)
+  Open,         // a drawing file chosen in the open dialog (after the question)
+  Save,         // save to the drawing's file (without one: as Save As)
+  SaveAs,       // save to a file chosen in the save dialog
+  NewLayer,     // add a layer and make it the active one
   Quit,         // close the window (keep it last: lists run up to it)
 };
 
@@ -100,16 +123,23 @@ public:
   static constexpr std::int32_t kScrollStep = 40;
   // The scale's factor for one notch of the wheel with Ctrl.
   static constexpr double kWheelZoomFactor = 1.25;
-  // The caption: the program's name and its keys.
+  // The program's name, which ends the window title.
   static const char16_t* const kCaption;
 
   // Builds the window and loads its components (the select tool becomes
   // active); the demo drawing follows at the first paint.
   explicit TEditorForm(vx::plat::TComponent* AOwner);
+  ~TEditorForm() override;
+
+  // Undo keeps this many steps of creations, deletions and moves.
+  static constexpr std::int32_t kUndoSteps = 20;
 
   TvxDrawbox* Box() const { return FBox; }
-  TvxDataModule* Store() const { return FStore; }
+  TLayerModule* Store() const { return FStore; }
   vx::plat::TLabel* StatusBar() const { return FStatus; }
+  // Shown only while a drawing is loaded or saved.
+  vx::plat::TProgressBar* ProgressBar() const { return FProgress; }
+  const TEditorMenu& Menu() const { return FMenu; }
   TEditorToolBar* ToolBar() const { return FToolBar; }
   const TDemoCreators& Creators() const { return FCreators; }
   // The tool behind a tool bar button.
@@ -124,6 +154,37 @@ public:
   // changed nothing (a zoom beyond the scale limits, deleting or unmarking
   // with nothing marked, or while the active tool is busy).
   bool Execute(TEditorCommand Command);
+
+  // --- the drawing as a file ---
+  // The drawing's file, empty before it was saved or opened.
+  const vx::plat::String& FileName() const { return FFile->FileName(); }
+  // Whether the drawing differs from its file (a new drawing: from the
+  // drawing it started as), compared exactly now.
+  bool Modified();
+  // Asks "Save the changes to NAME?" when the drawing has changes: Yes saves
+  // (true only when saved), No discards (true), Cancel keeps all (false).
+  // Without changes: true, and nothing is asked.
+  bool ConfirmDiscard();
+  // Opens FileName in place of the drawing, without asking; the view then
+  // fits it. False when nothing was loaded: the drawing, its file name and
+  // the undo steps are as they were, and LastFileError says why.
+  bool OpenFile(const vx::plat::String& FileName);
+  // Saves the drawing to FileName, which becomes its file. False when it
+  // could not be saved: a file already there is unchanged, the drawing keeps
+  // its file name, and LastFileError says why.
+  bool SaveFile(const vx::plat::String& FileName);
+  // What the last failed OpenFile or SaveFile found, for the user.
+  const vx::plat::String& LastFileError() const { return FLastFileError; }
+  // The menu's file commands: the question about changes where a drawing
+  // would be replaced, the file dialogs, and a message box when opening or
+  // saving fails. True when done; false when cancelled or failed.
+  bool NewDrawing();
+  bool OpenDrawing();
+  bool SaveDrawing();
+  bool SaveDrawingAs();
+  // Whether Undo / Redo would take a step now.
+  bool CanUndo() const;
+  bool CanRedo() const;
   // Whether the active tool is in the middle of something (a line or frame
   // being drawn, objects being moved): the marked objects are then its own
   // to change, Del and Esc go on to the tool, and the wheel leaves the view
@@ -153,8 +214,24 @@ protected:
   void WndProc(vx::plat::TMessage& Message) override;
 
 private:
+  class TMenuWatch;
   void BuildComponents();
   void BuildTools();
+  void BuildMenu();
+  // The close button and Quit ask about unsaved changes first.
+  void CloseQuestion(vx::plat::TObject* Sender, bool& CanClose);
+  // The store is about to back up its objects: the drawing is changing.
+  void StoreBackup(vx::plat::TObject* Sender, TBackupMode Mode);
+  // Undo and Redo, while no tool is busy; the drawing is redrawn.
+  bool StepBack(bool Forward);
+  // The store's objects were replaced (open, new, undo, redo): the demo
+  // drawing's list no longer names them.
+  void DrawingReplaced();
+  // The question about changes was answered and a file operation failed.
+  void ShowFileError();
+  // Input or a command may have changed the drawing: the title's change
+  // mark is computed anew at the next refresh of the status bar.
+  void RequestChangeCheck();
   // A tool became active (by its button, by a right click that returns to
   // the default tool, or in code): its button goes down, the others up.
   void ToolActivated(vx::plat::TObject* Sender);
@@ -186,8 +263,15 @@ private:
   void RequestStatus();
 
   TvxDrawbox* FBox = nullptr;
-  TvxDataModule* FStore = nullptr;
+  TLayerModule* FStore = nullptr;
   vx::plat::TLabel* FStatus = nullptr;
+  vx::plat::TProgressBar* FProgress = nullptr;
+  TEditorMenu FMenu;
+  std::unique_ptr<TMenuWatch> FMenuWatch;
+  std::unique_ptr<TDrawingFile> FFile;
+  vx::plat::String FLastFileError;
+  bool FChangeCheckDue = false;  // input came that may have changed the drawing
+  bool FModified = false;        // the change mark the title shows
   TEditorToolBar* FToolBar = nullptr;
   TZoom* FZoom = nullptr;  // the zoom tool, which keeps the view to go back to
   std::array<TMouseTool*, kEditorToolCount> FTools{};
@@ -195,6 +279,7 @@ private:
   TDemoDrawing FDrawing;
   int FWheelRest = 0;         // the part of a notch turned so far
   bool FStatusDue = false;    // a refresh of the status bar is posted
+  bool FDemoDue = true;       // the first paint still makes the demo drawing
 };
 
 }  // namespace vx::vexdraw

@@ -159,17 +159,37 @@ std::string CommandList() {
   return list;
 }
 
+// 'char C': the one character after the keyword, written in UTF-8.
+void ReadChar(std::string_view Rest, TScriptStep& Step) {
+  const vx::plat::String text = vx::plat::Utf8ToString(Rest);
+  if (text.size() != 1) throw std::string("'char' takes exactly one character (use 'key space' for a space)");
+  Step.Action = TScriptAction::Char;
+  Step.Char = text[0];
+}
+
+// 'save FILE', 'open FILE': the rest of the line is the file name.
+std::function<void(std::string_view, TScriptStep&)> ReadFileStep(TScriptAction Action, std::string_view Keyword) {
+  return [Action, Keyword](std::string_view Rest, TScriptStep& Step) {
+    if (Rest.empty()) throw "'" + std::string(Keyword) + "' expects: " + std::string(Keyword) + " FILE";
+    Step.Action = Action;
+    Step.File = std::string(Rest);
+  };
+}
+
 // One kind of step: its keyword, the words after it, and how it is read.
+// Steps whose argument is the rest of the line (a character that may be
+// '#', a file name with spaces) are read by ReadRest instead of Read.
 struct TStepSyntax {
   std::string_view Keyword;
   std::string_view Arguments;  // as the usage shows them; empty: none
   std::size_t Count;           // words after the keyword
   std::function<void(const TLineReader&, TScriptStep&)> Read;
+  std::function<void(std::string_view Rest, TScriptStep&)> ReadRest = nullptr;
 };
 
-const std::array<TStepSyntax, 13>& Syntax() {
+const std::array<TStepSyntax, 15>& Syntax() {
   using A = TScriptAction;
-  static const std::array<TStepSyntax, 13> syntax{{
+  static const std::array<TStepSyntax, 15> syntax{{
       {"move", "X Y", 2, [](const TLineReader& r, TScriptStep& s) {
          s.Action = A::Move;
          s.At = r.Point(1);
@@ -221,7 +241,7 @@ const std::array<TStepSyntax, 13>& Syntax() {
          s.Shift = key->Shift;
          s.Char = key->Char;
        }},
-      {"char", "C", 1, nullptr},  // read from the raw line: the character may be '#'
+      {"char", "C", 1, nullptr, ReadChar},
       {"tool", "NAME", 1,
        [](const TLineReader& r, TScriptStep& s) {
          const auto tool = ToolFromName(Lower(r.Words[1]));
@@ -241,6 +261,8 @@ const std::array<TStepSyntax, 13>& Syntax() {
          s.Action = A::Wait;
          s.Milliseconds = static_cast<std::uint32_t>(r.Integer(1, 0, kMaxWait));
        }},
+      {"save", "FILE", 1, nullptr, ReadFileStep(A::Save, "save")},
+      {"open", "FILE", 1, nullptr, ReadFileStep(A::Open, "open")},
   }};
   return syntax;
 }
@@ -258,12 +280,10 @@ std::string StepList() {
   return list;
 }
 
-// 'char C': the one character after the keyword, written in UTF-8.
-char16_t ReadChar(std::string_view Line) {
+// The line after its first word, without the blanks around it.
+std::string_view RestOfLine(std::string_view Line) {
   const std::size_t blank = std::min(Line.find_first_of(" \t"), Line.size());
-  const vx::plat::String text = vx::plat::Utf8ToString(Trim(Line.substr(blank)));
-  if (text.size() != 1) throw std::string("'char' takes exactly one character (use 'key space' for a space)");
-  return text[0];
+  return Trim(Line.substr(blank));
 }
 
 // The step of one non-blank, non-comment line; throws the mistake.
@@ -278,9 +298,8 @@ TScriptStep ReadStep(std::string_view Line, int Number) {
         (syntax->Keyword == "key" ? "; a key names them itself: key ctrl+q)" : ")");
   TScriptStep step;
   step.Line = Number;
-  if (!syntax->Read) {
-    step.Action = TScriptAction::Char;
-    step.Char = ReadChar(Line);
+  if (syntax->ReadRest) {
+    syntax->ReadRest(RestOfLine(Line), step);
     return step;
   }
   if (reader.Words.size() != syntax->Count + 1)
@@ -430,6 +449,8 @@ std::string ScriptHelp() {
          "  command NAME          run an editor command:\n"
          "                        " + CommandList() + "\n"
          "  wait MS               let MS milliseconds (0 to 60000) pass\n"
+         "  save FILE             save the drawing to FILE (the rest of the line)\n"
+         "  open FILE             open the drawing FILE (unsaved changes are dropped)\n"
          "Two clicks within 500 ms and 4 pixels of each other make a double click.\n";
 }
 

@@ -31,9 +31,14 @@
 //   tool NAME             a click on the tool bar button of a tool: select,
 //                         rectangle, ellipse, roundrect, picture, line (never
 //                         taken as half of a double click)
-//   command NAME          an editor command by name (zoom-in, fit, grid, ...)
+//   command NAME          an editor command by name (zoom-in, fit, grid, undo, ...)
 //   wait MS               MS milliseconds pass (0 to 60000); timers that fall
 //                         due run
+//   save FILE             the drawing saved to FILE (the rest of the line, so
+//                         it may hold spaces; relative to the current folder)
+//   open FILE             the drawing FILE opened in place of the one in the
+//                         window, without the question about unsaved changes
+//                         (a script saves first when it wants to keep them)
 #pragma once
 
 #include <cstdint>
@@ -63,6 +68,8 @@ enum class TScriptAction : std::uint8_t {
   Tool,
   Command,
   Wait,
+  Save,
+  Open,
 };
 
 // One line of a script. Only the fields of its action mean anything.
@@ -79,6 +86,7 @@ struct TScriptStep {
   TEditorTool Tool = TEditorTool::Select;
   TEditorCommand Command = TEditorCommand::Fit;
   std::uint32_t Milliseconds = 0;  // Wait
+  std::string File;                // Save, Open: the file name as written (UTF-8)
 };
 
 // A mistake in a script: the line (0 for the file as a whole) and what is wrong.

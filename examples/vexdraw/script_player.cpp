@@ -126,8 +126,21 @@ void Inject(TEditorForm& Form, const TScriptStep& Step) {
       break;
     case TScriptAction::Command: Form.Execute(Step.Command); break;
     case TScriptAction::Wait: host.AdvanceClock(Step.Milliseconds); break;
+    case TScriptAction::Save:
+    case TScriptAction::Open: break;  // RunFileStep
   }
   if (holds) HoldModifiers(host, Step.Shift, false);
+}
+
+// Saves or opens for a save or open step; the editor's reason when that
+// failed, none for success and for every other step.
+std::optional<std::string> RunFileStep(TEditorForm& Form, const TScriptStep& Step) {
+  const vx::plat::String file = vx::plat::Utf8ToString(Step.File);
+  bool done = true;
+  if (Step.Action == TScriptAction::Save) done = Form.SaveFile(file);
+  if (Step.Action == TScriptAction::Open) done = Form.OpenFile(file);
+  if (done) return std::nullopt;
+  return vx::plat::StringToUtf8(Form.LastFileError());
 }
 
 }  // namespace
@@ -158,6 +171,10 @@ bool PlayScript(TEditorForm& Form, const std::vector<TScriptStep>& Steps, std::v
     }
     const std::size_t messagesBefore = host.ShownMessages().size();
     Inject(Form, step);
+    if (const auto failed = RunFileStep(Form, step)) {
+      Errors.push_back(TScriptError{step.Line, *failed});
+      return false;
+    }
     host.RunUntilIdle();
     // An error inside a message handler reaches the user as a message box.
     if (host.ShownMessages().size() > messagesBefore) {

@@ -25,7 +25,7 @@ bool CheckScriptPoints(const TEditorForm& Form, const std::vector<TScriptStep>& 
 // a tool pick or a mouse point outside the drawing or on its edge, where the
 // view would scroll for as long as the mouse rests there - for ever in a
 // script. An error the editor reported while handling a step ends it after
-// the step. False with the errors in Errors (with their steps' lines) when
+// the step, and so does a save or open step that failed (with the reason). False with the errors in Errors (with their steps' lines) when
 // the replay stopped.
 bool PlayScript(TEditorForm& Form, const std::vector<TScriptStep>& Steps, std::vector<TScriptError>& Errors);
 

@@ -41,7 +41,7 @@
 #include "platform/imaging/image.h"
 #include "platform/imaging/png.h"
 #include "store/caplist.h"
-#include "store/datamodule.h"
+#include "store/layer_module.h"
 #include "surface/drawbox.h"
 #include "surface/grid.h"
 #include "surface/scale_setting.h"
@@ -135,7 +135,7 @@ TEST_F(EditorTest, FirstPaintMakesTheDemoDrawingOfEightObjectsWithALampOnTheFirs
   EXPECT_EQ(Centre(d.Lamp), Centre(d.Tables[0]));
   EXPECT_TRUE(Box().Grid()->Visible());
   EXPECT_TRUE(Box().Focused());
-  EXPECT_EQ(Form->Caption(), vx::plat::String(TEditorForm::kCaption));
+  EXPECT_EQ(Form->Caption(), vx::plat::String(u"Untitled - ") + TEditorForm::kCaption);
 }
 
 TEST_F(EditorTest, ObjectsShowInTheirColoursWhereTheMappingPutsThem) {
@@ -930,10 +930,11 @@ TEST(VexdrawScript, EachKindOfBadLineIsReportedWithItsNumber) {
   };
   const BadCase cases[] = {
       {"clik 1 2",
-       "unknown step 'clik' (move, down, up, click, dblclick, rclick, drag, wheel, key, char, tool, command, wait)"},
+       "unknown step 'clik' (move, down, up, click, dblclick, rclick, drag, wheel, key, char, tool, command, wait, "
+       "save, open)"},
       {"shift+clik 1 2",
        "unknown step 'shift+clik' (move, down, up, click, dblclick, rclick, drag, wheel, key, char, tool, command, "
-       "wait)"},
+       "wait, save, open)"},
       {"hyper+click 1 2", "unknown modifier 'hyper' in 'hyper+click' (shift, ctrl or alt)"},
       {"Ctrl+Meta+drag 1 2 3 4", "unknown modifier 'Meta' in 'Ctrl+Meta+drag' (shift, ctrl or alt)"},
       {"+click 1 2", "unknown modifier '' in '+click' (shift, ctrl or alt)"},
@@ -971,7 +972,7 @@ TEST(VexdrawScript, EachKindOfBadLineIsReportedWithItsNumber) {
        "unknown tool 'circle' (select, rectangle, ellipse, roundrect, picture, line, zoom, frame, connector)"},
       {"command zoom",
        "unknown command 'zoom' (scroll-left, scroll-right, scroll-up, scroll-down, zoom-in, zoom-out, fit, home, "
-       "grid, delete, unmark, zoom-back, quit)"},
+       "grid, delete, unmark, zoom-back, undo, redo, new, open, save, save-as, new-layer, quit)"},
       {"wait -5", "'-5' is out of range (0 to 60000)"},
       {"wait 60001", "'60001' is out of range (0 to 60000)"},
   };
@@ -1097,7 +1098,9 @@ TEST(VexdrawCommandLine, ParsesOptionsAndRejectsMistakes) {
       {{"--screenshot="}, false, false, false, "", "--screenshot needs a file name"},
       {{"--headless=yes"}, false, false, false, "", "--headless takes no value"},
       {{"--window"}, false, false, false, "", "unknown argument '--window'"},
-      {{"picture.png"}, false, false, false, "", "unknown argument 'picture.png'"},
+      {{"-x"}, false, false, false, "", "unknown argument '-x'"},
+      {{"plan.vxd", "other.vxd"}, false, false, false, "", "only one drawing can be opened ('plan.vxd' and 'other.vxd')"},
+      {{"plan.vxd", "--open", "x.vxd"}, false, false, false, "", "only one drawing can be opened"},
   };
   for (const ParseCase& c : cases) {
     std::string error;
