@@ -486,43 +486,40 @@ void TLayerModule::AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void*
 // --- front and back ------------------------------------------------------------------------
 
 std::int32_t TLayerModule::BringToFront(vx::plat::TObject* Item, bool UseZOrder) {
-  if (auto* obj = dynamic_cast<TvxObject*>(Item)) {
-    const TObjIndex where = IndexOf(obj);
-    if (where.Index < 0) return -1;
-    const std::int32_t index = LayerByNumber(where.LayerNr)->BringToFront(obj, UseZOrder);
-    InvalidateRestoreRect();
-    return index;
-  }
+  if (auto* obj = dynamic_cast<TvxObject*>(Item)) return MoveObjectInLayer(obj, true, UseZOrder);
   auto* layer = dynamic_cast<TvxLayer*>(Item);
-  if (!layer || LayerNumber(layer) == 0) return -1;
-  TvxLayer* active = ActiveLayerOrNil();
-  FLayers.Remove(layer);
-  FLayers.Add(layer);
-  UpdateVisibleMenu();
-  UpdateActiveMenu();
-  if (active) SetActiveLayer(LayerNumber(active));
-  layer->Invalidate();
-  return FLayers.Count() - 1;
+  return layer ? MoveLayer(layer, true) : -1;
 }
 
 std::int32_t TLayerModule::SendToBack(vx::plat::TObject* Item, bool UseZOrder) {
-  if (auto* obj = dynamic_cast<TvxObject*>(Item)) {
-    const TObjIndex where = IndexOf(obj);
-    if (where.Index < 0) return -1;
-    const std::int32_t index = LayerByNumber(where.LayerNr)->SendToBack(obj, UseZOrder);
-    InvalidateRestoreRect();
-    return index;
-  }
+  if (auto* obj = dynamic_cast<TvxObject*>(Item)) return MoveObjectInLayer(obj, false, UseZOrder);
   auto* layer = dynamic_cast<TvxLayer*>(Item);
-  if (!layer || LayerNumber(layer) == 0) return -1;
+  return layer ? MoveLayer(layer, false) : -1;
+}
+
+std::int32_t TLayerModule::MoveObjectInLayer(TvxObject* Obj, bool ToFront, bool UseZOrder) {
+  const TObjIndex where = IndexOf(Obj);
+  if (where.Index < 0) return -1;
+  TvxLayer* layer = LayerByNumber(where.LayerNr);
+  const std::int32_t index = ToFront ? layer->BringToFront(Obj, UseZOrder) : layer->SendToBack(Obj, UseZOrder);
+  InvalidateRestoreRect();
+  return index;
+}
+
+std::int32_t TLayerModule::MoveLayer(TvxLayer* Layer, bool ToFront) {
+  if (LayerNumber(Layer) == 0) return -1;
+  // The active layer stays active under its new number.
   TvxLayer* active = ActiveLayerOrNil();
-  FLayers.Remove(layer);
-  FLayers.Insert(0, layer);
+  FLayers.Remove(Layer);
+  if (ToFront)
+    FLayers.Add(Layer);
+  else
+    FLayers.Insert(0, Layer);
   UpdateVisibleMenu();
   UpdateActiveMenu();
   if (active) SetActiveLayer(LayerNumber(active));
-  layer->Invalidate();
-  return 0;
+  Layer->Invalidate();
+  return ToFront ? FLayers.Count() - 1 : 0;
 }
 
 // --- store data ------------------------------------------------------------------------------

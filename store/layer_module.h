@@ -187,6 +187,10 @@ private:
   bool TakesPart(const TvxLayer* Layer) const;
   // The layer the active number names, nullptr when there is none.
   TvxLayer* ActiveLayerOrNil() const;
+  // Front or back of its own layer for an object, of the list for a layer;
+  // the new index, or -1 when the item is not in the module.
+  std::int32_t MoveObjectInLayer(TvxObject* Obj, bool ToFront, bool UseZOrder);
+  std::int32_t MoveLayer(TvxLayer* Layer, bool ToFront);
   // Brings the active number back into 1..count after layers went.
   void KeepActiveInRange();
   // Frees the objects of other layers that hang on Layer's objects, and
