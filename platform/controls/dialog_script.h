@@ -1,9 +1,9 @@
 // Scripted answers for dialogs: tests and batch runs say beforehand how the
-// "user" answers message boxes, file dialogs and popup menus, and read back
-// every question the program asked. A scripted answer is used on any host;
-// without one, the headless host answers by itself (a message box with its
-// default answer, a file dialog with Cancel, a popup menu with no item) and
-// a real host shows the dialog.
+// "user" answers message boxes, file dialogs, input boxes and popup menus,
+// and read back every question the program asked. A scripted answer is used
+// on any host; without one, the headless host answers by itself (a message
+// box with its default answer, a file dialog or input box with Cancel, a
+// popup menu with no item) and a real host shows the dialog.
 //
 //   DialogScript().QueueMessageAnswer(mrCancel);
 //   LoadDrawing();   // asks "wrong file version - load map file?"
@@ -53,6 +53,18 @@ struct TAskedPopup {
 // A file dialog's scripted reply: a file name, or nullopt for Cancel.
 using TFileAnswer = std::optional<String>;
 
+// One input box the program showed.
+struct TAskedInput {
+  String Caption;
+  String Prompt;
+  String Value;            // the proposed text
+  bool MultiLine = false;  // several lines, broken by CR LF
+  std::optional<String> Answer;  // the confirmed text, nullopt when cancelled
+};
+
+// An input box's scripted reply: the confirmed text, or nullopt for Cancel.
+using TInputAnswer = std::optional<String>;
+
 class TDialogScript {
 public:
   // Answers the next message box (queued answers go first, in order).
@@ -67,6 +79,14 @@ public:
   void QueueFileCancel() { FFileAnswers.push_back(std::nullopt); }
   // Answers file dialogs once the queue is empty (nullptr: no answerer).
   void SetFileAnswerer(std::function<TFileAnswer(const TAskedFile&)> Answerer) { FFileAnswerer = std::move(Answerer); }
+  // Confirms the next input box with this text (it replaces the proposed one).
+  void QueueInputAnswer(const String& Text) { FInputAnswers.push_back(Text); }
+  // Cancels the next input box.
+  void QueueInputCancel() { FInputAnswers.push_back(std::nullopt); }
+  // Answers input boxes once the queue is empty (nullptr: no answerer).
+  void SetInputAnswerer(std::function<TInputAnswer(const TAskedInput&)> Answerer) {
+    FInputAnswerer = std::move(Answerer);
+  }
   // Picks the item a shown popup menu clicks (nil: none).
   void SetPopupChooser(std::function<TMenuItem*(const TAskedPopup&)> Chooser) { FPopupChooser = std::move(Chooser); }
 
@@ -79,6 +99,7 @@ public:
   const std::vector<TAskedMessage>& AskedMessages() const { return FAskedMessages; }
   const std::vector<TAskedFile>& AskedFiles() const { return FAskedFiles; }
   const std::vector<TAskedPopup>& AskedPopups() const { return FAskedPopups; }
+  const std::vector<TAskedInput>& AskedInputs() const { return FAskedInputs; }
 
   // Forgets answers, answerers, records and the ShowForms setting.
   void Reset();
@@ -90,6 +111,9 @@ public:
   // The scripted reply, or no value when nothing is scripted.
   std::optional<TFileAnswer> NextFileAnswer(const TAskedFile& Asked);
   void RecordPopup(const TAskedPopup& Asked) { FAskedPopups.push_back(Asked); }
+  void RecordInput(const TAskedInput& Asked) { FAskedInputs.push_back(Asked); }
+  // The scripted reply, or no value when nothing is scripted.
+  std::optional<TInputAnswer> NextInputAnswer(const TAskedInput& Asked);
   // Whether a chooser is set; Chosen receives its pick.
   bool ChoosePopupItem(const TAskedPopup& Asked, TMenuItem*& Chosen);
   // Whether questions nothing scripted answers are answered without showing
@@ -101,11 +125,14 @@ private:
   std::function<TModalResult(const TAskedMessage&)> FMessageAnswerer;
   std::deque<TFileAnswer> FFileAnswers;
   std::function<TFileAnswer(const TAskedFile&)> FFileAnswerer;
+  std::deque<TInputAnswer> FInputAnswers;
+  std::function<TInputAnswer(const TAskedInput&)> FInputAnswerer;
   std::function<TMenuItem*(const TAskedPopup&)> FPopupChooser;
   bool FShowForms = false;
   std::vector<TAskedMessage> FAskedMessages;
   std::vector<TAskedFile> FAskedFiles;
   std::vector<TAskedPopup> FAskedPopups;
+  std::vector<TAskedInput> FAskedInputs;
 };
 
 // The dialog script of the process.

@@ -43,6 +43,16 @@ std::optional<TFileAnswer> TDialogScript::NextFileAnswer(const TAskedFile& Asked
   return std::nullopt;
 }
 
+std::optional<TInputAnswer> TDialogScript::NextInputAnswer(const TAskedInput& Asked) {
+  if (!FInputAnswers.empty()) {
+    TInputAnswer answer = FInputAnswers.front();
+    FInputAnswers.pop_front();
+    return answer;
+  }
+  if (FInputAnswerer) return FInputAnswerer(Asked);
+  return std::nullopt;
+}
+
 bool TDialogScript::ChoosePopupItem(const TAskedPopup& Asked, TMenuItem*& Chosen) {
   if (!FPopupChooser) return false;
   Chosen = FPopupChooser(Asked);
