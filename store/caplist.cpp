@@ -30,6 +30,20 @@ std::int32_t TCapList::Add(TvxObject* Obj) {
   return TList::Add(Obj);
 }
 
+std::int32_t TCapList::RemoveAll(const TObjectSet& Objects) {
+  if (Objects.empty()) return 0;
+  std::int32_t removed = 0;
+  for (std::int32_t i = 0; i < Count(); ++i) {
+    TvxObject* obj = GetItems(i);
+    if (obj && Objects.count(obj)) {
+      SetItems(i, nullptr);
+      ++removed;
+    }
+  }
+  if (removed > 0) Pack();
+  return removed;
+}
+
 std::int32_t TCapList::FindZIndex(std::int32_t Z) const {
   for (std::int32_t i = 0; i < Count(); ++i) {
     const TvxObject* obj = GetItems(i);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "foundation/vxtypes.h"
 #include "platform/core/list.h"
@@ -13,6 +14,9 @@
 #include "platform/core/stream.h"
 
 namespace vx {
+
+// A set of objects asked "is this one of them?" in constant time.
+using TObjectSet = std::unordered_set<const TvxObject*>;
 
 // Flags of an object list (one byte, bit = ordinal).
 enum TListStateItem : std::uint8_t {
@@ -55,6 +59,9 @@ public:
   std::int32_t FirstIndexWith(TFirstObjectFunc Func, void* Params);
   std::int32_t LastIndexWith(TFirstObjectFunc Func, void* Params);
 
+  // Takes every entry found in Objects out of the list in one pass, keeping
+  // the order of the rest, and frees nothing; returns how many went.
+  std::int32_t RemoveAll(const TObjectSet& Objects);
   // Writes every object whose creator lacks roDontSave with Persist(pstSave);
   // no count, no end mark (undo backups of moved objects use this).
   virtual void SaveToStream(vx::plat::TStream* Stream);

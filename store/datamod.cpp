@@ -144,7 +144,9 @@ TvxObject* TvxDataMod::LastObjectIn(const TLimRec&, TFirstObjectFunc Func, void*
   return LastObjectWith(Func, Params);
 }
 
-void TvxDataMod::AllObjectsIn(const TLimRec&, TAllObjectsProc Proc, void* Params) { AllObjects(Proc, Params); }
+void TvxDataMod::AllObjectsInAny(std::span<const TLimRec>, TAllObjectsProc Proc, void* Params) {
+  AllObjects(Proc, Params);
+}
 
 void TvxDataMod::AnyLink(TvxObject* Obj, void* Params) { Obj->Involved(*static_cast<TInvolve*>(Params)); }
 
@@ -175,6 +177,15 @@ void TvxDataMod::Erase(TvxObject* Obj) {
   delete Obj;
 }
 
+void TvxDataMod::EraseAll(const std::vector<TvxObject*>& Objects) {
+  if (Objects.empty()) return;
+  const TObjectSet set(Objects.begin(), Objects.end());
+  RemoveAll(set);
+  FMarkCase->RemoveAll(set);
+  if (FDrawForm && set.count(FDrawForm->MouseFnd())) FDrawForm->SetMouseFnd(nullptr);
+  for (TvxObject* obj : Objects) delete obj;
+}
+
 void TvxDataMod::ForgetMouseObject(const TvxObject* Obj) {
   if (FDrawForm && (!Obj || FDrawForm->MouseFnd() == Obj)) FDrawForm->SetMouseFnd(nullptr);
 }
@@ -193,7 +204,7 @@ void TvxDataMod::FreeObjectsOf(const vx::plat::TComponent* Creator) {
   // The set answers "already doomed?" in constant time; the vector keeps
   // the order in which they are freed.
   std::vector<TvxObject*> doomed;
-  std::unordered_set<const TvxObject*> doomedSet;
+  TObjectSet doomedSet;
   const auto isDoomed = [&doomedSet](const TvxObject* Obj) { return doomedSet.count(Obj) != 0; };
   for (bool grew = true; grew;) {
     grew = false;
@@ -218,12 +229,7 @@ void TvxDataMod::FreeObjectsOf(const vx::plat::TComponent* Creator) {
         },
         nullptr);
   }
-  for (TvxObject* obj : doomed) {
-    Remove(obj);
-    FMarkCase->Remove(obj);
-    ForgetMouseObject(obj);
-    delete obj;
-  }
+  EraseAll(doomed);
   if (!doomed.empty()) InitLimits();
 }
 

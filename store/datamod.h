@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "foundation/vxtypes.h"
 #include "platform/core/events.h"
@@ -92,6 +93,8 @@ public:
   virtual void Add(TvxObject* Obj, std::int32_t LayerNr) = 0;
   // Takes Obj out of its list without freeing it.
   virtual void Remove(TvxObject* Obj) = 0;
+  // Takes every object of Objects out of its list in one pass per list.
+  virtual void RemoveAll(const TObjectSet& Objects) = 0;
   // Deletes the selection (with the slaves that go with it).
   virtual void DeleteObjects() = 0;
   virtual bool Empty() = 0;
@@ -111,7 +114,12 @@ public:
   // walks everything.
   virtual TvxObject* FirstObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params);
   virtual TvxObject* LastObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params);
-  virtual void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params);
+  void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) {
+    AllObjectsInAny(std::span<const TLimRec>(&Area, 1), Proc, Params);
+  }
+  // AllObjectsIn for the objects meeting any of Areas (the rectangles of an
+  // update region), each visited once, in drawing order.
+  virtual void AllObjectsInAny(std::span<const TLimRec> Areas, TAllObjectsProc Proc, void* Params);
 
   // --- files ----------------------------------------------------------------------------
   // Writes header, creator map, store data and the host's data to a
@@ -180,6 +188,9 @@ public:
   void DoDeleteObjects();
   // Removes Obj from its list and the selection and frees it.
   void Erase(TvxObject* Obj);
+  // Erase for many objects at once, in time linear in the store's size;
+  // they are freed in the order given.
+  void EraseAll(const std::vector<TvxObject*>& Objects);
 
   // Frees the objects made by Creator, with the slaves and connectors that
   // hang on them (every one, also in hidden layers), and renews the limits.

@@ -128,8 +128,8 @@ TvxObject* TvxDataModule::LastObjectIn(const TLimRec& Area, TFirstObjectFunc Fun
   return found >= 0 ? FObjCase->GetItems(found) : nullptr;
 }
 
-void TvxDataModule::AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) {
-  FObjCase->AllObjectsIn(Area, Proc, Params);
+void TvxDataModule::AllObjectsInAny(std::span<const TLimRec> Areas, TAllObjectsProc Proc, void* Params) {
+  FObjCase->AllObjectsIn(Areas, Proc, Params);
 }
 
 void TvxDataModule::InitLimits() { FObjCase->InitLimits(); }
@@ -148,6 +148,8 @@ std::int32_t TvxDataModule::SendToBack(vx::plat::TObject* Obj, bool UseZOrder) {
 void TvxDataModule::Add(TvxObject* Obj, std::int32_t LayerNr) { FObjCase->Add(Obj); }
 
 void TvxDataModule::Remove(TvxObject* Obj) { FObjCase->Remove(Obj); }
+
+void TvxDataModule::RemoveAll(const TObjectSet& Objects) { FObjCase->RemoveAll(Objects); }
 
 bool TvxDataModule::Empty() { return !FObjCase || FObjCase->Count() == 0; }
 

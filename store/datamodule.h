@@ -40,13 +40,14 @@ public:
   TObjIndex LastIndexWith(TFirstObjectFunc Func, void* Params) override;
   TvxObject* FirstObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) override;
   TvxObject* LastObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) override;
-  void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) override;
+  void AllObjectsInAny(std::span<const TLimRec> Areas, TAllObjectsProc Proc, void* Params) override;
   void InitLimits() override;
   void RecalcLimits() override;
   std::int32_t BringToFront(vx::plat::TObject* Obj, bool UseZOrder) override;
   std::int32_t SendToBack(vx::plat::TObject* Obj, bool UseZOrder) override;
   void Add(TvxObject* Obj, std::int32_t LayerNr) override;
   void Remove(TvxObject* Obj) override;
+  void RemoveAll(const TObjectSet& Objects) override;
   void DeleteObjects() override;
   bool Empty() override;
   // Counter count, counters and the layer record.

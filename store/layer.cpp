@@ -270,9 +270,9 @@ void TvxLayer::Notify(void* Ptr, vx::plat::TListNotification Action) {
     FIndex->Invalidate();
 }
 
-bool TvxLayer::CandidatesIn(const TLimRec& Area, std::vector<std::int32_t>& Out) {
+bool TvxLayer::CandidatesIn(std::span<const TLimRec> Areas, std::vector<std::int32_t>& Out) {
   if (!FIndex) FIndex = std::make_unique<TSpatialIndex>();
-  return FIndex->Candidates(*this, Area, Out);
+  return FIndex->Candidates(*this, Areas, Out);
 }
 
 std::size_t TvxLayer::IndexHeapBytes() const { return FIndex ? FIndex->HeapBytes() : 0; }
@@ -316,10 +316,10 @@ std::int32_t TvxLayer::LastIndexIn(const TLimRec& Area, TFirstObjectFunc Func, v
   return -1;
 }
 
-void TvxLayer::AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) {
+void TvxLayer::AllObjectsIn(std::span<const TLimRec> Areas, TAllObjectsProc Proc, void* Params) {
   std::vector<std::int32_t> candidates;
   // A pass after InitLimits rebuilds the limits from every object: walk them all.
-  if (State.Contains(lsNewLimits) || !CandidatesIn(Area, candidates)) {
+  if (State.Contains(lsNewLimits) || !CandidatesIn(Areas, candidates)) {
     AllObjects(Proc, Params);
     return;
   }

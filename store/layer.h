@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -75,7 +76,11 @@ public:
   // answers, start-index updates included, are then those of the plain calls.
   std::int32_t FirstIndexIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params);
   std::int32_t LastIndexIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params);
-  void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params);
+  // The pass for the objects meeting any of Areas, each once, in list order.
+  void AllObjectsIn(std::span<const TLimRec> Areas, TAllObjectsProc Proc, void* Params);
+  void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) {
+    AllObjectsIn(std::span<const TLimRec>(&Area, 1), Proc, Params);
+  }
   // Heap bytes of the spatial index (for the memory figures).
   std::size_t IndexHeapBytes() const;
 
@@ -93,7 +98,10 @@ protected:
   void Notify(void* Ptr, vx::plat::TListNotification Action) override;
   // The ascending indices of the objects that may meet Area; false when the
   // plain walk is cheaper.
-  bool CandidatesIn(const TLimRec& Area, std::vector<std::int32_t>& Out);
+  bool CandidatesIn(std::span<const TLimRec> Areas, std::vector<std::int32_t>& Out);
+  bool CandidatesIn(const TLimRec& Area, std::vector<std::int32_t>& Out) {
+    return CandidatesIn(std::span<const TLimRec>(&Area, 1), Out);
+  }
 
   // Reads the stored name into FName (UTF-16, or ANSI for old host
   // versions); a length beyond the stream's end aborts silently.

@@ -201,14 +201,13 @@ void TLayerModule::ReleaseObjectsOf(TvxLayer* Layer) {
   // Slaves read their position through their master: all are repainted
   // before any goes.
   for (TvxObject* obj : followers) obj->Invalidate();
-  for (TvxObject* obj : followers) Erase(obj);
+  EraseAll(followers);
   if (!followers.empty()) InitLimits();
-  for (std::int32_t i = 0; i < Layer->Count(); ++i) {
-    TvxObject* obj = Layer->GetItems(i);
-    if (!obj) continue;
-    if (obj->GetSelected()) MarkCase()->Remove(obj);
-    ForgetMouseObject(obj);
-  }
+  TObjectSet going;
+  for (std::int32_t i = 0; i < Layer->Count(); ++i)
+    if (TvxObject* obj = Layer->GetItems(i)) going.insert(obj);
+  MarkCase()->RemoveAll(going);
+  if (FDrawForm && going.count(FDrawForm->MouseFnd())) ForgetMouseObject(nullptr);
 }
 
 void TLayerModule::WidenRestoreRect(const TLimRec& Area) {
@@ -363,6 +362,10 @@ void TLayerModule::Remove(TvxObject* Obj) {
     if (FLayers.Items(i)->Remove(Obj) >= 0) return;
 }
 
+void TLayerModule::RemoveAll(const TObjectSet& Objects) {
+  for (std::int32_t i = 0; i < FLayers.Count(); ++i) FLayers.Items(i)->RemoveAll(Objects);
+}
+
 void TLayerModule::DeleteObjects() {
   DeleteSelection([this] {
     for (std::int32_t i = 0; i < FLayers.Count(); ++i) FLayers.Items(i)->DeleteObjects();
@@ -473,12 +476,12 @@ TvxObject* TLayerModule::LastObjectIn(const TLimRec& Area, TFirstObjectFunc Func
   return result;
 }
 
-void TLayerModule::AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) {
+void TLayerModule::AllObjectsInAny(std::span<const TLimRec> Areas, TAllObjectsProc Proc, void* Params) {
   // As AllObjects, layer by layer.
   const bool all = State.Contains(dmNeedAll);
   for (std::int32_t i = 0; i < FLayers.Count(); ++i) {
     TvxLayer* layer = FLayers.Items(i);
-    if (all || layer->GetVisible()) layer->AllObjectsIn(Area, Proc, Params);
+    if (all || layer->GetVisible()) layer->AllObjectsIn(Areas, Proc, Params);
   }
   State.Exclude(dmNeedAll);
 }

@@ -126,7 +126,7 @@ public:
   TObjIndex LastIndexWith(TFirstObjectFunc Func, void* Params) override;
   TvxObject* FirstObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) override;
   TvxObject* LastObjectIn(const TLimRec& Area, TFirstObjectFunc Func, void* Params) override;
-  void AllObjectsIn(const TLimRec& Area, TAllObjectsProc Proc, void* Params) override;
+  void AllObjectsInAny(std::span<const TLimRec> Areas, TAllObjectsProc Proc, void* Params) override;
   void InitLimits() override;
   void RecalcLimits() override;
   // For a drawing object: to the front / back of its layer (its new index).
@@ -137,6 +137,7 @@ public:
   // LayerNr 0 (or below): the active layer. Missing layers up to LayerNr are added.
   void Add(TvxObject* Obj, std::int32_t LayerNr) override;
   void Remove(TvxObject* Obj) override;
+  void RemoveAll(const TObjectSet& Objects) override;
   void DeleteObjects() override;
   // No layer, or every layer (hidden ones too) without objects.
   bool Empty() override;

@@ -182,37 +182,42 @@ void TSpatialIndex::Rebuild(const TCapList& List) {
   FValid = true;
 }
 
-bool TSpatialIndex::Candidates(const TCapList& List, const TLimRec& Area, std::vector<std::int32_t>& Out) {
+bool TSpatialIndex::CollectCells(const TLimRec& Area, std::int64_t Margin, std::int32_t Limit,
+                                 std::vector<std::int32_t>& Out) const {
+  const std::int64_t ax0 = std::min(Area.Xmin, Area.Xmax) - Margin;
+  const std::int64_t ax1 = std::max(Area.Xmin, Area.Xmax) + Margin;
+  const std::int64_t ay0 = std::min(Area.Ymin, Area.Ymax) - Margin;
+  const std::int64_t ay1 = std::max(Area.Ymin, Area.Ymax) + Margin;
+  if (FCols == 0 || ax1 < FOrgX || ay1 < FOrgY) return true;
+  // An entry lies in the cell of its corner: reach back by the widest entry.
+  const std::int64_t cx0 = std::max<std::int64_t>(0, (ax0 - FMaxWidth - FOrgX) / FCellSize);
+  const std::int64_t cy0 = std::max<std::int64_t>(0, (ay0 - FMaxHeight - FOrgY) / FCellSize);
+  const std::int64_t cx1 = std::min<std::int64_t>(FCols - 1, (ax1 - FOrgX) / FCellSize);
+  const std::int64_t cy1 = std::min<std::int64_t>(FRows - 1, (ay1 - FOrgY) / FCellSize);
+  if (cx0 > cx1 || cy0 > cy1) return true;
+  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > FCols * static_cast<std::int64_t>(FRows) / WalkShareDivisor + 16)
+    return false;
+  for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+    // The cells of a row lie side by side: one run of entries.
+    const std::size_t row = static_cast<std::size_t>(cy) * FCols;
+    const std::uint32_t from = FCellStart[row + static_cast<std::size_t>(cx0)];
+    const std::uint32_t to = FCellStart[row + static_cast<std::size_t>(cx1) + 1];
+    Out.insert(Out.end(), FEntries.begin() + from, FEntries.begin() + to);
+    if (static_cast<std::int32_t>(Out.size()) > Limit) return false;
+  }
+  return true;
+}
+
+bool TSpatialIndex::Candidates(const TCapList& List, std::span<const TLimRec> Areas, std::vector<std::int32_t>& Out) {
   if (!UpToDate(List)) Rebuild(List);
   Out.clear();
   const std::int64_t margin = Margin();
-  const std::int64_t ax0 = std::min(Area.Xmin, Area.Xmax) - margin;
-  const std::int64_t ax1 = std::max(Area.Xmin, Area.Xmax) + margin;
-  const std::int64_t ay0 = std::min(Area.Ymin, Area.Ymax) - margin;
-  const std::int64_t ay1 = std::max(Area.Ymin, Area.Ymax) + margin;
   const std::int32_t limit = List.Count() / WalkShareDivisor + 64;
-  if (FCols > 0 && ax1 >= FOrgX && ay1 >= FOrgY) {
-    // An entry lies in the cell of its corner: reach back by the widest entry.
-    const std::int64_t cx0 = std::max<std::int64_t>(0, (ax0 - FMaxWidth - FOrgX) / FCellSize);
-    const std::int64_t cy0 = std::max<std::int64_t>(0, (ay0 - FMaxHeight - FOrgY) / FCellSize);
-    const std::int64_t cx1 = std::min<std::int64_t>(FCols - 1, (ax1 - FOrgX) / FCellSize);
-    const std::int64_t cy1 = std::min<std::int64_t>(FRows - 1, (ay1 - FOrgY) / FCellSize);
-    if (cx0 > cx1 || cy0 > cy1) {
-      Out.assign(FAside.begin(), FAside.end());
-      return true;
-    }
-    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > FCols * static_cast<std::int64_t>(FRows) / WalkShareDivisor + 16)
-      return false;
-    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-      // The cells of a row lie side by side: one run of entries.
-      const std::size_t row = static_cast<std::size_t>(cy) * FCols;
-      const std::uint32_t from = FCellStart[row + static_cast<std::size_t>(cx0)];
-      const std::uint32_t to = FCellStart[row + static_cast<std::size_t>(cx1) + 1];
-      Out.insert(Out.end(), FEntries.begin() + from, FEntries.begin() + to);
-      if (static_cast<std::int32_t>(Out.size()) > limit) return false;
-    }
-  }
+  for (const TLimRec& area : Areas)
+    if (!CollectCells(area, margin, limit, Out)) return false;
   std::sort(Out.begin(), Out.end());
+  // Areas side by side share the cells along their common edge.
+  if (Areas.size() > 1) Out.erase(std::unique(Out.begin(), Out.end()), Out.end());
   const std::size_t gridCount = Out.size();
   Out.insert(Out.end(), FAside.begin(), FAside.end());
   std::inplace_merge(Out.begin(), Out.begin() + static_cast<std::ptrdiff_t>(gridCount), Out.end());

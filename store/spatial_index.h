@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "foundation/vxtypes.h"
@@ -36,7 +37,11 @@ public:
   // outer limits may meet Area (borders included; Area in any corner order).
   // False, with Out unspecified, when the area holds so much of the layer
   // that walking the whole list is cheaper.
-  bool Candidates(const TCapList& List, const TLimRec& Area, std::vector<std::int32_t>& Out);
+  bool Candidates(const TCapList& List, const TLimRec& Area, std::vector<std::int32_t>& Out) {
+    return Candidates(List, std::span<const TLimRec>(&Area, 1), Out);
+  }
+  // The same for the objects that may meet any of Areas, each index once.
+  bool Candidates(const TCapList& List, std::span<const TLimRec> Areas, std::vector<std::int32_t>& Out);
 
   // Heap bytes the index holds (for the memory figures).
   std::size_t HeapBytes() const;
@@ -52,6 +57,10 @@ private:
 
   bool UpToDate(const TCapList& List);
   bool JournalTouchesIndexed(const TCapList& List) const;
+  // Appends the grid entries of the cells near Area to Out; false when the
+  // area covers so much of the grid, or Out grew beyond Limit, that walking
+  // the whole list is cheaper.
+  bool CollectCells(const TLimRec& Area, std::int64_t Margin, std::int32_t Limit, std::vector<std::int32_t>& Out) const;
   void Rebuild(const TCapList& List);
   // The largest amount any object's outer limits may exceed its limits now
   // (pen, shadow, sizing frame).

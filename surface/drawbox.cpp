@@ -1,6 +1,7 @@
 #include "surface/drawbox.h"
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "foundation/vxprocs.h"
@@ -19,7 +20,10 @@
 
 namespace vx {
 
+using vx::plat::DWORD;
 using vx::plat::HDC;
+using vx::plat::HRGN;
+using vx::plat::RECT;
 using vx::plat::HWND;
 using vx::plat::TComponent;
 using vx::plat::TMessage;
@@ -251,6 +255,37 @@ bool AnyNosyCreator(TCustomDrawBox& Box) {
   return nosy;
 }
 
+// The logical rectangles of the DC's clip region (the update region while
+// painting), so that the store is asked for the objects of each and an
+// L-shaped update skips the objects of its empty corner. Just Box when the
+// DC is unclipped or the region has so many rectangles that one question
+// for its box is cheaper.
+std::vector<TLimRec> UpdateAreas(HDC DC, const TLimRec& Box) {
+  constexpr std::size_t MaxAreas = 16;
+  std::vector<TLimRec> areas;
+  HRGN clip = vx::plat::CreateRectRgn(0, 0, 0, 0);
+  const DWORD size = vx::plat::GetClipRgn(DC, clip) == 1 ? vx::plat::GetRegionData(clip, 0, nullptr) : 0;
+  const std::size_t count = size > sizeof(vx::plat::RGNDATAHEADER) ? (size - sizeof(vx::plat::RGNDATAHEADER)) / sizeof(RECT) : 0;
+  if (count > 1 && count <= MaxAreas) {
+    std::vector<char> bytes(size);
+    auto* data = reinterpret_cast<vx::plat::RGNDATA*>(bytes.data());
+    if (vx::plat::GetRegionData(clip, size, data) == size) {
+      for (std::size_t i = 0; i < count; ++i) {
+        RECT r;
+        std::memcpy(&r, data->Buffer + i * sizeof(RECT), sizeof r);
+        vx::plat::POINT corners[2] = {{r.Left, r.Top}, {r.Right, r.Bottom}};
+        vx::plat::DPtoLP(DC, corners, 2);
+        TLimRec area{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        LimRecDirection(area);
+        areas.push_back(area);
+      }
+    }
+  }
+  vx::plat::DeleteObject(clip);
+  if (areas.empty()) areas.push_back(Box);
+  return areas;
+}
+
 }  // namespace
 
 void TCustomDrawBox::Paint() {
@@ -272,7 +307,8 @@ void TCustomDrawBox::Paint() {
   if (FGrid->Visible()) FGrid->Draw(area);
   DoBeforePaint();
   const TAllObjectsProc paintOne(this, &TCustomDrawBox::PaintObjects);
-  AllLocalObjects(paintOne, &area);
+  std::vector<TLimRec> areas = UpdateAreas(canvas.GetHandle(), area);
+  AllLocalObjects(paintOne, &areas);
 
   if (FDataModule && !FDataModule->Empty()) {
     const TLimRec limitsBefore = FDataModule->GetLimits();
@@ -284,9 +320,9 @@ void TCustomDrawBox::Paint() {
     }
     // Nosy creators hear of every paint, so their objects are all visited.
     if (AnyNosyCreator(*this))
-      FDataModule->AllObjects(paintOne, &area);
+      FDataModule->AllObjects(paintOne, &areas);
     else
-      FDataModule->AllObjectsIn(area, paintOne, &area);
+      FDataModule->AllObjectsInAny(areas, paintOne, &areas);
     vx::plat::SetWindowOrgEx(canvas.GetHandle(), 0, 0, nullptr);
     if (!FDataModule->CompareLimits(limitsBefore)) State.Include(bsNewRange);
     if (State.Contains(bsNewRange)) CheckScrollRange();
@@ -313,7 +349,12 @@ void TCustomDrawBox::PaintObjects(TvxObject* Obj, void* Data) {
     message.Msg = ObjMsgBoxPaint;
     Obj->ObjectMessage(message);
   }
-  if (Obj->GetVisible() && Obj->CheckFrame(Data, cfLimRec)) Obj->Show();
+  if (!Obj->GetVisible()) return;
+  for (const TLimRec& area : *static_cast<const std::vector<TLimRec>*>(Data))
+    if (Obj->CheckFrame(&area, cfLimRec)) {
+      Obj->Show();
+      return;
+    }
 }
 
 void TCustomDrawBox::DoBeforePaint() {

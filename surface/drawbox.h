@@ -219,9 +219,9 @@ protected:
   virtual void DoInitialize();
   // Fires OnPredefineObjects (the box's cursor kept), then CheckScrollRange.
   void PredefineObjects();
-  // The per-object step of painting (Data = the logical TLimRec to repaint):
-  // message 200 to objects of roNosy creators, then Show when visible and
-  // inside the area.
+  // The per-object step of painting (Data = the std::vector<TLimRec> of the
+  // logical rectangles to repaint): message 200 to objects of roNosy
+  // creators, then Show when visible and meeting one of the rectangles.
   void PaintObjects(TvxObject* Obj, void* Data);
   // Fires BeforePaint.
   void DoBeforePaint();

@@ -469,15 +469,8 @@ static_assert(sizeof(EMRSMALLTEXTOUT) == kEmrSmallTextOutFixed);
 // rectangles, right and bottom exclusive: device units of the reference
 // device in the clipping record, logical units in the fill, frame, paint and
 // invert records.
-struct RGNDATAHEADER {
-  DWORD dwSize = 32;
-  DWORD iType = 1;  // RDH_RECTANGLES
-  DWORD nCount = 0;
-  DWORD nRgnSize = 0;
-  RECTL rcBound{};
-};
+// (RGNDATAHEADER and RDH_RECTANGLES come from the device layer.)
 static_assert(sizeof(RGNDATAHEADER) == 32);
-constexpr DWORD RDH_RECTANGLES = 1;
 
 struct EMRFILLRGN {
   EMR emr;

@@ -2,6 +2,7 @@
 // painting and inverting (regions given in logical units, mapped by the DC)
 // and clipping (clip regions kept in device units).
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gdi/dc_private.h"
 
@@ -150,6 +151,24 @@ int GetRgnBox(HRGN region, RECT* box) {
   if (!r || !box) return ERROR;
   *box = r->Rgn.Bounds();
   return Kind(r->Rgn);
+}
+
+DWORD GetRegionData(HRGN region, DWORD count, RGNDATA* data) {
+  RegionObj* r = FindRgn(region);
+  if (!r) return 0;
+  const std::vector<TRect> rects = r->Rgn.Rects();
+  const std::size_t rectBytes = rects.size() * sizeof(RECT);
+  const std::size_t needed = sizeof(RGNDATAHEADER) + rectBytes;
+  if (needed > UINT32_MAX) return 0;
+  if (!data) return static_cast<DWORD>(needed);
+  if (count < needed) return 0;
+  RGNDATAHEADER header;
+  header.nCount = static_cast<DWORD>(rects.size());
+  header.nRgnSize = static_cast<DWORD>(rectBytes);
+  header.rcBound = rects.empty() ? RECT{} : r->Rgn.Bounds();
+  std::memcpy(data, &header, sizeof header);
+  if (!rects.empty()) std::memcpy(reinterpret_cast<char*>(data) + sizeof header, rects.data(), rectBytes);
+  return static_cast<DWORD>(needed);
 }
 
 BOOL EqualRgn(HRGN a, HRGN b) {

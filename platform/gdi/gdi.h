@@ -696,6 +696,25 @@ BOOL PtInRegion(HRGN region, int x, int y);
 BOOL RectInRegion(HRGN region, const RECT* rect);
 // The bounding box; the region kind or ERROR.
 int GetRgnBox(HRGN region, RECT* box);
+
+// A region as rectangles: the header, then nCount RECTs (right and bottom
+// exclusive), band by band from the top and left to right within a band.
+struct RGNDATAHEADER {
+  DWORD dwSize = 32;
+  DWORD iType = 1;  // RDH_RECTANGLES
+  DWORD nCount = 0;
+  DWORD nRgnSize = 0;  // bytes of the rectangles
+  RECT rcBound{};
+};
+inline constexpr DWORD RDH_RECTANGLES = 1;
+struct RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];  // nCount RECTs, written from here on
+};
+// Writes the region's rectangles into data when `count` bytes hold them;
+// returns the bytes written, or the bytes needed when data is nullptr, or 0
+// when the region is unknown or the buffer too small.
+DWORD GetRegionData(HRGN region, DWORD count, RGNDATA* data);
 BOOL EqualRgn(HRGN a, HRGN b);
 BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
 // A frame `width` pixels wide (left/right) and `height` high (top/bottom)

@@ -4,6 +4,7 @@
 // of the region that drawing it clipped to the region's bounding box paints.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -151,6 +152,38 @@ TEST(ClipRegion, PixelReadsAndWritesFollowTheRegion) {
   EXPECT_EQ(SetPixel(dc, 30, 40, RGB(9, 9, 9)), CLR_INVALID);
   EXPECT_EQ(GetPixel(dc, 30, 40), CLR_INVALID);
   EXPECT_EQ(dc.InkCount(), 1);
+}
+
+}  // namespace
+}  // namespace vx::plat
+
+namespace vx::plat {
+namespace {
+
+TEST(RegionData, AnLHandsOutItsTwoBandsAndSizesAreChecked) {
+  // An L: a band along the top and one down the left, as after a diagonal scroll.
+  HRGN top = CreateRectRgn(0, 0, 100, 20);
+  HRGN left = CreateRectRgn(0, 20, 30, 90);
+  HRGN l = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(CombineRgn(l, top, left, RGN_OR), COMPLEXREGION);
+  const DWORD needed = GetRegionData(l, 0, nullptr);
+  ASSERT_EQ(needed, sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
+  std::vector<char> bytes(needed);
+  auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+  EXPECT_EQ(GetRegionData(l, needed - 1, data), 0u) << "a buffer too small is refused";
+  ASSERT_EQ(GetRegionData(l, needed, data), needed);
+  EXPECT_EQ(data->rdh.iType, RDH_RECTANGLES);
+  EXPECT_EQ(data->rdh.nCount, 2u);
+  EXPECT_EQ(data->rdh.rcBound, (RECT{0, 0, 100, 90}));
+  std::vector<RECT> rects(2);
+  std::memcpy(rects.data(), data->Buffer, 2 * sizeof(RECT));
+  EXPECT_EQ(rects[0], (RECT{0, 0, 100, 20}));
+  EXPECT_EQ(rects[1], (RECT{0, 20, 30, 90}));
+
+  HRGN empty = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetRegionData(empty, 0, nullptr), sizeof(RGNDATAHEADER));
+  EXPECT_EQ(GetRegionData(nullptr, 0, nullptr), 0u);
+  for (HRGN r : {top, left, l, empty}) DeleteObject(r);
 }
 
 }  // namespace

@@ -208,6 +208,20 @@ TEST_F(CapListTest, AllObjectsRunsBackToFrontAndAllObjectsBackFrontToBackSkippin
   EXPECT_EQ(order, (std::vector<int>{3, 1, 0}));
 }
 
+TEST_F(CapListTest, RemoveAllTakesOutTheMembersKeepsTheOrderAndFreesNothing) {
+  TCapList list;
+  Fill(list, 6);
+  list.SetItems(4, nullptr);  // a gap between a deletion and the next Pack
+  TTestObj* stranger = NewObj(Creators[0], 99);
+  const TObjectSet going{list[0], list[2], list[5], stranger};
+  EXPECT_EQ(list.RemoveAll(going), 3);
+  std::vector<int> ids;
+  for (std::int32_t i = 0; i < list.Count(); ++i) ids.push_back(list[i]->GetObjID());
+  EXPECT_EQ(ids, (std::vector<int>{1, 3}));
+  EXPECT_EQ(list.RemoveAll(TObjectSet{}), 0);
+  EXPECT_EQ(Owned.size(), 7u);  // every object still alive, owned by the test
+}
+
 TEST_F(CapListTest, SaveToStreamWritesTheRecordsOfSavedCreatorsOnly) {
   TCapList list;
   Creators[1]->FGenerator->FRTOptions = TRuntimeOptions{roDontSave};

@@ -157,6 +157,21 @@ void ExpectSameAnswers(IndexedDrawing& D, int Probes) {
         }),
         nullptr);
     ASSERT_EQ(met, PlainMeeting(*D.Store, frame)) << "frame at " << p.x << "," << p.y;
+    // Two frames at once, as the rectangles of an update region: the objects
+    // meeting either, each once, in drawing order.
+    TLimRec other = LimRec(frame.Xmax - 50, frame.Ymin, frame.Xmax + D.Place(300), frame.Ymax + D.Place(300));
+    const TLimRec both[2] = {frame, other};
+    std::vector<TvxObject*> metEither;
+    D.Store->AllObjectsInAny(both, TAllObjectsProc([&](TvxObject* Obj, void*) {
+                               if (Obj->CheckFrame(&frame, cfLimRec) || Obj->CheckFrame(&other, cfLimRec))
+                                 metEither.push_back(Obj);
+                             }),
+                             nullptr);
+    std::vector<TvxObject*> plainEither;
+    for (std::int32_t i = 0; i < D.Store->GetCount(); ++i)
+      if (TvxObject* obj = D.Store->ObjectAt(i, 0); obj && (obj->CheckFrame(&frame, cfLimRec) || obj->CheckFrame(&other, cfLimRec)))
+        plainEither.push_back(obj);
+    ASSERT_EQ(metEither, plainEither) << "two frames from " << p.x << "," << p.y;
   }
 }
 
@@ -242,6 +257,9 @@ TEST(SpatialIndexPaint, RepaintOfAnyAreaMatchesTheFullRepaint) {
     const int w = std::uniform_int_distribution<int>(1, 400 - x)(random);
     const int h = std::uniform_int_distribution<int>(1, 300 - y)(random);
     d.Box->InvalidateRect(plat::TRect{x, y, x + w, y + h}, plat::emErase);
+    // Every other time a second rectangle makes the update region an L, a
+    // cross or two islands, whose rectangles the store is asked for one by one.
+    if (n % 2) d.Box->InvalidateRect(plat::TRect{y, x / 2, y + h / 2 + 1, x / 2 + w / 3 + 1}, plat::emErase);
     host.RunUntilIdle();
     ASSERT_EQ(snapshot(), full) << "after repainting " << x << "," << y << " " << w << "x" << h;
   }

@@ -63,6 +63,8 @@ struct Scene {
   TvxPoints* TextBoxes = nullptr;
 
   Scene() {
+    // The whole box on the screen, so that mouse input reaches all of it.
+    plat::HeadlessHost().SetScreenSize(2560, 1440);
     plat::HeadlessHost().RunUntilIdle();
     Form->SetBounds(0, 0, BoxWidth + 20, BoxHeight + 20);
     Box = new TvxDrawbox(Form.get());
@@ -290,6 +292,23 @@ void BM_FreeForm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FreeForm)->Apply(AddSceneSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Freeing one creator while the store lives on: its 40 % of the objects
+// (the rectangles) leave the store, the rest keep their order.
+void BM_FreeCreator(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<Scene>();
+    s->Fill(static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    delete s->Rectangles;
+    state.PauseTiming();
+    s->Rectangles = nullptr;
+    s.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FreeCreator)->Apply(AddSceneSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One mouse move with the select tool at 1:1 in the middle: the message
 // goes through the host, the box and the tool, which searches the store
