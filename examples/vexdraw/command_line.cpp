@@ -102,7 +102,9 @@ std::string Usage() {
       "in a real window when a display is available, else on the headless host\n"
       "(then it exits).\n"
       "The tool bar's tools (select, rectangle, ellipse, round rect, picture,\n"
-      "line) click shapes and lines into the drawing; a right click ends a tool.\n"
+      "line, ...) click shapes and lines into the drawing; a right click ends a\n"
+      "tool. Text, Label and Two-point label ask for their text first; a double\n"
+      "click on a text with Select edits it.\n"
       "\n";
   for (const TOption& o : Options()) {
     std::string name(o.Long);

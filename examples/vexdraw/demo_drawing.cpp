@@ -1,7 +1,11 @@
 #include "examples/vexdraw/demo_drawing.h"
 
+#include <iterator>
+
+#include "examples/vexdraw/text_tools.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/brush.h"
+#include "platform/graphics/font.h"
 #include "platform/graphics/pen.h"
 #include "platform/graphics/picture.h"
 #include "tools/generator.h"
@@ -11,6 +15,8 @@
 namespace vx::vexdraw {
 
 namespace {
+
+constexpr std::int32_t kTextLineLength = 60;
 
 // The look of every object of one point creator (size in millimetres).
 struct TLook {
@@ -77,6 +83,35 @@ TvxLines* MakeWalls(vx::plat::TComponent* Owner, TCustomDrawBox* Box) {
   return creator;
 }
 
+// The look of the texts of one text creator: WYSIWYG, so that a text keeps
+// its size on the plan (its box in millimetres) at every zoom. Texts of
+// several lines break where their lines do (and beyond kTextLineLength
+// characters); labels hold one line.
+void SetTextLook(TCustomTxtGenerator2& Gen, std::int32_t Height, vx::plat::TColor Color, bool Bold,
+                 bool SeveralLines) {
+  Gen.FWYSIWYG = true;
+  Gen.FWordBreak = SeveralLines ? kTextLineLength : 0;
+  Gen.GetFont()->SetName(u"Arial");
+  Gen.GetFont()->SetHeight(Height);
+  Gen.GetFont()->SetColor(Color);
+  Gen.GetFont()->SetStyle(Bold ? vx::plat::TFontStyles{vx::plat::fsBold} : vx::plat::TFontStyles{});
+}
+
+// A label's frame: outline, fill and shape.
+void SetFrameLook(TCustomTxtLabGenerator& Gen, TShapetype Shape, vx::plat::TColor Fill) {
+  Gen.SetShape(Shape);
+  Gen.GetPen()->SetColor(kOutlineColor);
+  Gen.GetBrush()->SetColor(Fill);
+  Gen.GetBrush()->SetStyle(vx::plat::bsSolid);
+  Gen.FFrameDX = 2;
+  Gen.FFrameDY = 1;
+}
+
+template <class Tool>
+TCustomTxtGenerator2& TextGenerator(Tool& Creator) {
+  return *static_cast<TCustomTxtGenerator2*>(Creator.Generator());
+}
+
 }  // namespace
 
 TDemoCreators CreateDemoCreators(vx::plat::TComponent* Owner, TCustomDrawBox* Box, const vx::plat::TBitmap& Picture) {
@@ -95,6 +130,16 @@ TDemoCreators CreateDemoCreators(vx::plat::TComponent* Owner, TCustomDrawBox* Bo
   c.Lamps->Generator()->FSlaveY = (24 - 10) / 2;
   c.Plants = MakePlants(Owner, Box, Picture);
   c.Walls = MakeWalls(Owner, Box);
+  c.Texts = MakeCreator<TTextTool>(Owner, Box, u"Texts");
+  SetTextLook(TextGenerator(*c.Texts), 5, kTextColor, false, true);
+  c.Labels = MakeCreator<TLabelTool>(Owner, Box, u"Labels");
+  SetTextLook(TextGenerator(*c.Labels), 5, kOutlineColor, false, false);
+  SetFrameLook(static_cast<TCustomTxtLabGenerator&>(TextGenerator(*c.Labels)), stRoundRect, kLabelColor);
+  c.Labels2 = MakeCreator<TLabel2Tool>(Owner, Box, u"Labels2");
+  SetTextLook(TextGenerator(*c.Labels2), 5, kOutlineColor, false, false);
+  SetFrameLook(static_cast<TCustomTxtLabGenerator&>(TextGenerator(*c.Labels2)), stRectangle, kLabel2Color);
+  c.RoomNames = MakeCreator<TTextTool>(Owner, Box, u"RoomNames");
+  SetTextLook(TextGenerator(*c.RoomNames), 6, kRoomNameColor, true, true);
   return c;
 }
 
@@ -103,6 +148,7 @@ std::vector<TvxObject*> TDemoDrawing::All() const {
   all.insert(all.end(), Tables.begin(), Tables.end());
   all.insert(all.end(), Desks.begin(), Desks.end());
   if (Lamp) all.push_back(Lamp);
+  all.insert(all.end(), RoomNames.begin(), RoomNames.end());
   return all;
 }
 
@@ -113,6 +159,9 @@ TDemoDrawing AddDemoDrawing(const TDemoCreators& Creators) {
   for (TCoordPnt p : {TCoordPnt{50, 38}, TCoordPnt{180, 38}}) d.Tables.push_back(Creators.Tables->SetNewObj(p));
   for (TCoordPnt p : {TCoordPnt{30, 130}, TCoordPnt{160, 120}}) d.Desks.push_back(Creators.Desks->SetNewObj(p));
   d.Lamp = Creators.Lamps->CreateSlave(d.Tables[0]);
+  // Each name inside its room's lower left corner, clear of what stands in the room.
+  for (std::size_t i = 0; i < d.Rooms.size() && i < std::size(kRoomNames); ++i)
+    d.RoomNames.push_back(Creators.RoomNames->PlaceTextOn(d.Rooms[i], 4, 68, kRoomNames[i]));
   return d;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "examples/vexdraw/demo_picture.h"
+#include "examples/vexdraw/text_tools.h"
 #include "objects/vxobject.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/dialogs.h"
@@ -268,6 +269,7 @@ void TEditorForm::BuildTools() {
   auto* select = new TMarkMove(this);
   select->SetName(u"SelectTool");
   select->SetDrawForm(FBox);
+  select->OnObjectDblClick = TObjectEvent(this, &TEditorForm::ObjectDoubleClicked);
   FCreators = CreateDemoCreators(this, FBox, *plant);
   // Zooming and marking by frame take a press, drag and release, then go
   // back to the tool used before.
@@ -285,8 +287,8 @@ void TEditorForm::BuildTools() {
   connector->SetMasterObject(FCreators.Tables);
   connector->Generator()->GetPen()->SetColor(kOutlineColor);
   connector->Generator()->GetPen()->SetWidth(2);
-  FTools = {select,          FCreators.Rooms, FCreators.Tables, FCreators.Desks, FCreators.Plants,
-            FCreators.Walls, FZoom,           frame,            connector};
+  FTools = {select, FCreators.Rooms, FCreators.Tables, FCreators.Desks, FCreators.Plants,  FCreators.Walls,
+            FZoom,  frame,           connector,         FCreators.Texts, FCreators.Labels, FCreators.Labels2};
   for (std::size_t i = 0; i < kEditorToolCount; ++i) {
     const auto which = static_cast<TEditorTool>(i);
     FTools[i]->SetButton(FToolBar->AddButton(which, which == TEditorTool::Picture ? plant.get() : nullptr));
@@ -357,13 +359,24 @@ void TEditorForm::ObjectsDeleting(vx::plat::TObject*) {
       if (marked.GetItems(i) == Obj) return Obj->State.Contains(isDeleted);
     return false;
   };
-  for (std::vector<TvxObject*>* list : {&FDrawing.Rooms, &FDrawing.Tables, &FDrawing.Desks})
+  for (std::vector<TvxObject*>* list : {&FDrawing.Rooms, &FDrawing.Tables, &FDrawing.Desks, &FDrawing.RoomNames})
     std::erase_if(*list, gone);
   if (gone(FDrawing.Lamp)) FDrawing.Lamp = nullptr;
   RequestChangeCheck();
 }
 
 void TEditorForm::StoreBackup(vx::plat::TObject*, TBackupMode) { RequestChangeCheck(); }
+
+void TEditorForm::ObjectDoubleClicked(TvxObject* Obj) {
+  if (Obj) EditText(Obj);
+}
+
+bool TEditorForm::EditText(TvxObject* Obj) {
+  // A busy tool holds objects that the undo snapshot would not see as they end up.
+  if (ToolBusy() || !EditObjectText(*FStore, *Obj)) return false;
+  RequestChangeCheck();
+  return true;
+}
 
 bool TEditorForm::Execute(TEditorCommand Command) {
   bool changed = true;
@@ -494,6 +507,8 @@ String TEditorForm::KindOf(const TvxObject* Obj) const {
   const std::pair<const TvxCreator*, const char16_t*> kinds[] = {
       {FCreators.Rooms, u"room"},   {FCreators.Tables, u"table"}, {FCreators.Desks, u"desk"},
       {FCreators.Lamps, u"lamp"},   {FCreators.Plants, u"plant"}, {FCreators.Walls, u"wall"},
+      {FCreators.Texts, u"text"},   {FCreators.Labels, u"label"}, {FCreators.Labels2, u"label"},
+      {FCreators.RoomNames, u"room name"},
   };
   for (const auto& [made, name] : kinds)
     if (creator && creator == made) return name;

@@ -13,7 +13,11 @@
 // click), zoom and frame (a frame by two clicks or a drag zooms the view to
 // it or marks what it finds, then the tool used before is back) and
 // connector (a line between two tables, which follows them; a click on
-// empty space makes a table there). The active tool's button is down.
+// empty space makes a table there), text, label and two-point label (a click,
+// or for the two-point label a frame by a drag or two clicks, asks for the
+// text in the input box: text_tools.h). The active tool's button is down.
+// A double click on a text or label with the select tool asks for its text
+// again (EditText).
 //
 // The keyboard drives the view and the marked objects (the draw box hands
 // its keys to the form):
@@ -206,8 +210,13 @@ public:
   // marked: room, 120 x 80 mm at 40, 25 mm".
   vx::plat::String MarkedText();
   // The kind of object as the status bar names it: room, table, desk, lamp,
-  // plant or wall by its creator, else "object".
+  // plant, wall, text, label or room name by its creator, else "object".
   vx::plat::String KindOf(const TvxObject* Obj) const;
+  // Asks for a new text of Obj (a text or label) in the input box, proposing
+  // its text: OK with another text changes it (one undo step; the drawing
+  // counts as changed), Cancel, an empty or the same text change nothing.
+  // True when the text changed. Nothing is asked while a tool is busy.
+  bool EditText(TvxObject* Obj);
 
 protected:
   // Takes the refresh of the status bar that RequestStatus posted.
@@ -248,6 +257,8 @@ private:
   void BoxMouseMove(vx::plat::TObject* Sender, vx::plat::TShiftState Shift, int X, int Y);
   // The store's selection events.
   void ObjectMarkChanged(TvxObject* Obj);
+  // The select tool's double click on Obj (nullptr: empty space).
+  void ObjectDoubleClicked(TvxObject* Obj);
   // The store is about to free the marked objects: the demo drawing's list
   // forgets them.
   void ObjectsDeleting(vx::plat::TObject* Sender);

@@ -176,6 +176,13 @@ std::function<void(std::string_view, TScriptStep&)> ReadFileStep(TScriptAction A
   };
 }
 
+// 'type TEXT': the rest of the line is the text.
+void ReadType(std::string_view Rest, TScriptStep& Step) {
+  if (Rest.empty()) throw std::string("'type' expects: type TEXT");
+  Step.Action = TScriptAction::Type;
+  Step.Text = std::string(Rest);
+}
+
 // One kind of step: its keyword, the words after it, and how it is read.
 // Steps whose argument is the rest of the line (a character that may be
 // '#', a file name with spaces) are read by ReadRest instead of Read.
@@ -187,9 +194,9 @@ struct TStepSyntax {
   std::function<void(std::string_view Rest, TScriptStep&)> ReadRest = nullptr;
 };
 
-const std::array<TStepSyntax, 15>& Syntax() {
+const std::array<TStepSyntax, 17>& Syntax() {
   using A = TScriptAction;
-  static const std::array<TStepSyntax, 15> syntax{{
+  static const std::array<TStepSyntax, 17> syntax{{
       {"move", "X Y", 2, [](const TLineReader& r, TScriptStep& s) {
          s.Action = A::Move;
          s.At = r.Point(1);
@@ -263,6 +270,8 @@ const std::array<TStepSyntax, 15>& Syntax() {
        }},
       {"save", "FILE", 1, nullptr, ReadFileStep(A::Save, "save")},
       {"open", "FILE", 1, nullptr, ReadFileStep(A::Open, "open")},
+      {"type", "TEXT", 1, nullptr, ReadType},
+      {"enter", "", 0, [](const TLineReader&, TScriptStep& s) { s.Action = A::Enter; }},
   }};
   return syntax;
 }
@@ -303,8 +312,8 @@ TScriptStep ReadStep(std::string_view Line, int Number) {
     return step;
   }
   if (reader.Words.size() != syntax->Count + 1)
-    throw "'" + std::string(syntax->Keyword) + "' expects: " + std::string(syntax->Keyword) + " " +
-        std::string(syntax->Arguments);
+    throw "'" + std::string(syntax->Keyword) + "' expects: " + std::string(syntax->Keyword) +
+        (syntax->Arguments.empty() ? "" : " " + std::string(syntax->Arguments));
   syntax->Read(reader, step);
   if (IsMouseAction(step.Action)) step.Shift = keyword.Shift;
   return step;
@@ -345,7 +354,25 @@ std::optional<TNamedKey> PlainKey(std::string_view Name) {
   return std::nullopt;
 }
 
+// A run of 'type' steps ends in the 'enter' or 'key escape' that settles
+// its box; an error for the last 'type' of every run that does not.
+void CheckTypedTextIsSettled(const std::vector<TScriptStep>& Steps, std::vector<TScriptError>& Errors) {
+  for (std::size_t i = 0; i < Steps.size(); ++i) {
+    if (Steps[i].Action != TScriptAction::Type) continue;
+    const bool settled = i + 1 < Steps.size() && AnswersInputBox(Steps[i + 1]);
+    if (!settled)
+      Errors.push_back(TScriptError{Steps[i].Line,
+                                    "the text typed here is neither confirmed nor cancelled: follow it with "
+                                    "'enter' (OK) or 'key escape' (Cancel)"});
+  }
+}
+
 }  // namespace
+
+bool AnswersInputBox(const TScriptStep& Step) {
+  return Step.Action == TScriptAction::Type || Step.Action == TScriptAction::Enter ||
+         (Step.Action == TScriptAction::Key && Step.Key == vx::plat::VK_ESCAPE && Step.Shift.Empty());
+}
 
 bool IsMouseAction(TScriptAction Action) {
   switch (Action) {
@@ -402,6 +429,10 @@ std::optional<std::vector<TScriptStep>> ParseScript(std::string_view Text, std::
       Errors.push_back(TScriptError{number, Printable(message)});
     }
   }
+  // Those errors concern the steps read; they go in among the others by line.
+  CheckTypedTextIsSettled(steps, Errors);
+  std::stable_sort(Errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), Errors.end(),
+                   [](const TScriptError& A, const TScriptError& B) { return A.Line < B.Line; });
   if (Readable) *Readable = steps;
   if (Errors.size() != errorsBefore) return std::nullopt;
   return steps;
@@ -451,6 +482,13 @@ std::string ScriptHelp() {
          "  wait MS               let MS milliseconds (0 to 60000) pass\n"
          "  save FILE             save the drawing to FILE (the rest of the line)\n"
          "  open FILE             open the drawing FILE (unsaved changes are dropped)\n"
+         "  type TEXT             type TEXT (the rest of the line) into the input box\n"
+         "  enter                 confirm the input box (OK)\n"
+         "A step that opens an input box (a click with the text or label tools, a\n"
+         "double click on a text) is answered by the steps right after it: 'type'\n"
+         "steps replace the proposed text (in a box of several lines each further one\n"
+         "starts a new line), then 'enter' confirms or 'key escape' cancels; without\n"
+         "such steps the box is cancelled.\n"
          "Two clicks within 500 ms and 4 pixels of each other make a double click.\n";
 }
 

@@ -29,8 +29,9 @@
 //                         no character is typed)
 //   char C                the character C typed alone (char +, char 0)
 //   tool NAME             a click on the tool bar button of a tool: select,
-//                         rectangle, ellipse, roundrect, picture, line (never
-//                         taken as half of a double click)
+//                         rectangle, ellipse, roundrect, picture, line, zoom,
+//                         frame, connector, text, label, label2 (never taken
+//                         as half of a double click)
 //   command NAME          an editor command by name (zoom-in, fit, grid, undo, ...)
 //   wait MS               MS milliseconds pass (0 to 60000); timers that fall
 //                         due run
@@ -39,6 +40,25 @@
 //   open FILE             the drawing FILE opened in place of the one in the
 //                         window, without the question about unsaved changes
 //                         (a script saves first when it wants to keep them)
+//   type TEXT             types TEXT (the rest of the line, UTF-8, without the
+//                         blanks around it) into the input box
+//   enter                 confirms the input box (its OK button)
+//
+// The input box. A step may open an input box - a click with the text or
+// label tool, the end of a two-point label's frame, a double click on a
+// text - and the box is answered at once by the steps that follow that step:
+// none or more 'type' steps, then 'enter' (OK) or 'key escape' (Cancel). The
+// first 'type' replaces the text the box proposes (as typing replaces a
+// selected proposal); in a box of several lines each further 'type' starts a
+// new line, in a one-line box it goes on on the same line. 'enter' without a
+// 'type' confirms the proposal as it is. A box opened when the next step is
+// none of these is cancelled, and that step runs as ever. These steps are
+// taken by the box they answer; the replay goes on after them.
+//
+// Mistakes: a 'type' whose run of 'type' steps is not followed by 'enter' or
+// 'key escape' is refused when the script is read (its text would be left in
+// a box nobody confirms); a 'type' or 'enter' that no input box takes stops
+// the replay at its line.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +90,8 @@ enum class TScriptAction : std::uint8_t {
   Wait,
   Save,
   Open,
+  Type,   // text for an input box
+  Enter,  // OK of an input box
 };
 
 // One line of a script. Only the fields of its action mean anything.
@@ -87,6 +109,7 @@ struct TScriptStep {
   TEditorCommand Command = TEditorCommand::Fit;
   std::uint32_t Milliseconds = 0;  // Wait
   std::string File;                // Save, Open: the file name as written (UTF-8)
+  std::string Text;                // Type: the text as written (UTF-8)
 };
 
 // A mistake in a script: the line (0 for the file as a whole) and what is wrong.
@@ -112,6 +135,9 @@ std::optional<std::vector<TScriptStep>> ReadScriptFile(const std::string& FileNa
 
 // Whether Action is a mouse step (it has a point and may hold modifiers).
 bool IsMouseAction(TScriptAction Action);
+// Whether Step answers an input box that a step before it opened: 'type',
+// 'enter' and 'key escape' (without modifiers).
+bool AnswersInputBox(const TScriptStep& Step);
 
 // The key a key name stands for (modifiers and all), and the character it
 // types; none for an unknown name.

@@ -8,6 +8,7 @@
 #include "examples/vexdraw/tool_bar.h"
 #include "surface/drawbox.h"
 #include "tools/mousetool.h"
+#include "platform/controls/dialog_script.h"
 #include "platform/core/unicode.h"
 #include "platform/controls/winuser.h"
 #include "platform/host/headless.h"
@@ -128,6 +129,8 @@ void Inject(TEditorForm& Form, const TScriptStep& Step) {
     case TScriptAction::Wait: host.AdvanceClock(Step.Milliseconds); break;
     case TScriptAction::Save:
     case TScriptAction::Open: break;  // RunFileStep
+    case TScriptAction::Type:
+    case TScriptAction::Enter: break;  // taken by the input box they answer
   }
   if (holds) HoldModifiers(host, Step.Shift, false);
 }
@@ -142,6 +145,54 @@ std::optional<std::string> RunFileStep(TEditorForm& Form, const TScriptStep& Ste
   if (done) return std::nullopt;
   return vx::plat::StringToUtf8(Form.LastFileError());
 }
+
+// Answers the input boxes that steps open with the steps that follow them,
+// for as long as it lives (it is the dialog script's input answerer then).
+// Next is the step the replay runs next; a box takes the answering steps
+// from there on, and the replay goes on after them.
+class TInputBoxAnswers {
+public:
+  explicit TInputBoxAnswers(const std::vector<TScriptStep>& Steps) : FSteps(Steps) {
+    vx::plat::DialogScript().SetInputAnswerer([this](const vx::plat::TAskedInput& Asked) { return Answer(Asked); });
+  }
+  ~TInputBoxAnswers() { vx::plat::DialogScript().SetInputAnswerer(nullptr); }
+  TInputBoxAnswers(const TInputBoxAnswers&) = delete;
+  TInputBoxAnswers& operator=(const TInputBoxAnswers&) = delete;
+
+  std::size_t Next() const { return FNext; }
+  void SetNext(std::size_t Index) { FNext = Index; }
+  // An answer that could not be given (the replay stops after its step).
+  const std::optional<TScriptError>& Error() const { return FError; }
+
+private:
+  vx::plat::TInputAnswer Answer(const vx::plat::TAskedInput& Asked) {
+    std::size_t i = FNext;
+    std::optional<vx::plat::String> typed;
+    for (; i < FSteps.size() && FSteps[i].Action == TScriptAction::Type; ++i) {
+      const vx::plat::String text = vx::plat::Utf8ToString(FSteps[i].Text);
+      // The first replaces the proposal; the next go on in a new line (or the same).
+      typed = typed ? *typed + (Asked.MultiLine ? u"\r\n" : u"") + text : text;
+    }
+    if (i < FSteps.size() && FSteps[i].Action == TScriptAction::Enter) {
+      FNext = i + 1;
+      return typed ? *typed : Asked.Value;
+    }
+    if (i < FSteps.size() && AnswersInputBox(FSteps[i])) {  // key escape
+      FNext = i + 1;
+      return std::nullopt;
+    }
+    // Text typed and left in the box: refused when a script is read, so only
+    // steps made otherwise get here.
+    if (typed && !FError)
+      FError = TScriptError{FSteps[i - 1].Line, "the text typed here is neither confirmed nor cancelled"};
+    FNext = i;
+    return std::nullopt;  // a box that no step answers is cancelled
+  }
+
+  const std::vector<TScriptStep>& FSteps;
+  std::size_t FNext = 0;
+  std::optional<TScriptError> FError;
+};
 
 }  // namespace
 
@@ -159,10 +210,21 @@ bool CheckScriptPoints(const TEditorForm& Form, const std::vector<TScriptStep>& 
 bool PlayScript(TEditorForm& Form, const std::vector<TScriptStep>& Steps, std::vector<TScriptError>& Errors) {
   if (!CheckScriptPoints(Form, Steps, Errors)) return false;
   vx::plat::THeadlessHost& host = vx::plat::HeadlessHost();
+  TInputBoxAnswers answers(Steps);
   int closedBy = 0;
-  for (const TScriptStep& step : Steps) {
+  for (std::size_t index = 0; index < Steps.size(); index = answers.Next()) {
+    const TScriptStep& step = Steps[index];
+    answers.SetNext(index + 1);
     if (closedBy) {
       Errors.push_back(TScriptError{step.Line, "the editor window was closed by line " + std::to_string(closedBy)});
+      return false;
+    }
+    // Answers that a box took were skipped; these found none.
+    if (step.Action == TScriptAction::Type || step.Action == TScriptAction::Enter) {
+      Errors.push_back(TScriptError{
+          step.Line, "'" + std::string(step.Action == TScriptAction::Type ? "type" : "enter") +
+                         "' answers an input box, but none is open: the step right before the answer opens it "
+                         "(a click with the text or label tools, a double click on a text)"});
       return false;
     }
     if (const auto risk = EndlessScrollRisk(Form, step)) {
@@ -176,6 +238,10 @@ bool PlayScript(TEditorForm& Form, const std::vector<TScriptStep>& Steps, std::v
       return false;
     }
     host.RunUntilIdle();
+    if (answers.Error()) {
+      Errors.push_back(*answers.Error());
+      return false;
+    }
     // An error inside a message handler reaches the user as a message box.
     if (host.ShownMessages().size() > messagesBefore) {
       Errors.push_back(TScriptError{

@@ -25,8 +25,12 @@ bool CheckScriptPoints(const TEditorForm& Form, const std::vector<TScriptStep>& 
 // a tool pick or a mouse point outside the drawing or on its edge, where the
 // view would scroll for as long as the mouse rests there - for ever in a
 // script. An error the editor reported while handling a step ends it after
-// the step, and so does a save or open step that failed (with the reason). False with the errors in Errors (with their steps' lines) when
-// the replay stopped.
+// the step, and so does a save or open step that failed (with the reason).
+// While it replays, the steps after a step that opened an input box answer
+// that box (script.h tells how; the replay installs the dialog script's
+// input answerer for that and removes it at the end), and a 'type' or
+// 'enter' that no box took ends it at its step. False with the errors in
+// Errors (with their steps' lines) when the replay stopped.
 bool PlayScript(TEditorForm& Form, const std::vector<TScriptStep>& Steps, std::vector<TScriptError>& Errors);
 
 }  // namespace vx::vexdraw

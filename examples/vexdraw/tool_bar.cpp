@@ -5,6 +5,7 @@
 #include "platform/controls/ui_paint.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
 
 namespace vx::vexdraw {
 
@@ -32,9 +33,26 @@ constexpr std::array<TToolText, kEditorToolCount> kToolTexts{{
     {TEditorTool::Zoom, "zoom", u"Zoom", u"ZoomButton"},
     {TEditorTool::Frame, "frame", u"Frame", u"FrameButton"},
     {TEditorTool::Connector, "connector", u"Connector", u"ConnectorButton"},
+    {TEditorTool::Text, "text", u"Text", u"TextButton"},
+    {TEditorTool::Label, "label", u"Label", u"LabelButton"},
+    {TEditorTool::Label2, "label2", u"Two-point label", u"Label2Button"},
 }};
 
 constexpr int kGlyphSize = 16;
+// The picture's distance from the button's left edge, and the caption's from the picture.
+constexpr int kGlyphLeft = 5;
+constexpr int kCaptionGap = 4;
+static_assert(TEditorToolBar::kButtonFrameWidth > kGlyphLeft + kGlyphSize + kCaptionGap,
+              "room for the caption's right margin");
+
+// The caption's width in the button's font, measured as it is drawn.
+int CaptionWidth(const vx::plat::TFont& Font, const vx::plat::String& Caption) {
+  vx::plat::TBitmap scratch;
+  scratch.SetWidth(1);
+  scratch.SetHeight(1);
+  scratch.GetCanvas().GetFont().Assign(&Font);
+  return scratch.GetCanvas().TextWidth(Caption);
+}
 
 }  // namespace
 
@@ -78,9 +96,10 @@ void TToolGlyphButton::Paint() {
   else if (!Flat())
     ui::ButtonEdge(dc, r, ui::bvRaised);
   const int shift = sunk ? 1 : 0;
-  const int glyphLeft = 6 + shift;
+  const int glyphLeft = kGlyphLeft + shift;
   PaintGlyph(glyphLeft, (r.Height() - kGlyphSize) / 2 + shift);
-  const TRect text{glyphLeft + kGlyphSize + 5, r.Top + 2 + shift, r.Right - 2, r.Bottom - 2 + shift};
+  const TRect text{glyphLeft + kGlyphSize + kCaptionGap, r.Top + 2 + shift, r.Right - 2 + shift,
+                   r.Bottom - 2 + shift};
   ui::DrawCaption(dc, Caption(), text, Font(), Enabled() ? vx::plat::clBtnText : vx::plat::clGrayText,
                   vx::plat::DT_LEFT | vx::plat::DT_VCENTER | vx::plat::DT_SINGLELINE);
 }
@@ -129,6 +148,31 @@ void TToolGlyphButton::PaintGlyph(int X, int Y) {
       c.Ellipse(X + 1, Y + 9, X + 7, Y + 15);
       c.Ellipse(X + 9, Y + 1, X + 15, Y + 7);
       break;
+    case TEditorTool::Text:
+      // A capital A with a text cursor beside it.
+      c.MoveTo(X + 1, Y + 14);
+      c.LineTo(X + 6, Y + 2);
+      c.LineTo(X + 11, Y + 14);
+      c.MoveTo(X + 3, Y + 10);
+      c.LineTo(X + 10, Y + 10);
+      c.MoveTo(X + 14, Y + 2);
+      c.LineTo(X + 14, Y + 15);
+      break;
+    case TEditorTool::Label:
+      // An oval frame around a line of text.
+      c.Ellipse(X + 1, Y + 3, X + 15, Y + 13);
+      c.MoveTo(X + 5, Y + 8);
+      c.LineTo(X + 11, Y + 8);
+      break;
+    case TEditorTool::Label2:
+      // A frame spanned between two points, a line of text inside.
+      c.Rectangle(X + 1, Y + 3, X + 15, Y + 13);
+      c.MoveTo(X + 4, Y + 8);
+      c.LineTo(X + 12, Y + 8);
+      c.GetBrush().SetColor(vx::plat::clBlack);
+      c.FillRect(TRect{X, Y + 2, X + 3, Y + 5});
+      c.FillRect(TRect{X + 13, Y + 11, X + 16, Y + 14});
+      break;
   }
 }
 
@@ -144,10 +188,11 @@ TToolGlyphButton* TEditorToolBar::AddButton(TEditorTool Tool, const vx::plat::TB
   auto* button = new TToolGlyphButton(Owner());
   button->SetName(kToolTexts[static_cast<std::size_t>(Tool)].ButtonName);
   button->SetParent(this);
-  button->SetBounds(FNextLeft, (kHeight - kButtonHeight) / 2, kButtonWidth, kButtonHeight);
+  const int width = kButtonFrameWidth + CaptionWidth(button->Font(), ToolCaption(Tool));
+  button->SetBounds(FNextLeft, (kHeight - kButtonHeight) / 2, width, kButtonHeight);
   button->SetGroupIndex(kGroupIndex);
   button->SetTool(Tool, Picture);
-  FNextLeft += kButtonWidth + 2;
+  FNextLeft += width + 2;
   FButtons[static_cast<std::size_t>(Tool)] = button;
   return button;
 }

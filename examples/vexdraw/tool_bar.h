@@ -1,7 +1,8 @@
 // The editor's tool bar: a row of speed buttons above the draw box, one per
 // tool, all in one group so that exactly one is down - the button of the
 // active tool. Each button shows a small picture of what its tool makes
-// beside its caption. The tools bind themselves to the buttons (a tool's
+// beside its caption, and is as wide as these need, so that every tool fits
+// the window's width. The tools bind themselves to the buttons (a tool's
 // Button), so a click on a button activates its tool.
 #pragma once
 
@@ -31,12 +32,15 @@ enum class TEditorTool : std::uint8_t {
   Zoom,       // zooms to a frame drawn by two clicks (or press, drag, release)
   Frame,      // marks every object a frame finds
   Connector,  // a connector between two tables (new tables on empty space)
+  Text,       // a text of several lines at the clicked point, asked for in the input box
+  Label,      // a framed one-line label at the clicked point, asked for likewise
+  Label2,     // a label framed between the pressed and the released point, likewise
 };
-inline constexpr std::size_t kEditorToolCount = 9;
+inline constexpr std::size_t kEditorToolCount = 12;
 
 // The tool's name as a script writes it ("select", "rectangle", "ellipse",
-// "roundrect", "picture", "line", "zoom", "frame", "connector") and back (exact, lower case; none for an
-// unknown name).
+// "roundrect", "picture", "line", "zoom", "frame", "connector", "text",
+// "label", "label2") and back (exact, lower case; none for an unknown name).
 std::string_view ToolName(TEditorTool Tool);
 std::optional<TEditorTool> ToolFromName(std::string_view Name);
 // The caption of the tool's button.
@@ -70,15 +74,17 @@ class TEditorToolBar : public vx::plat::TCustomControl {
   VX_DECLARE_CLASS(TEditorToolBar)
 public:
   static constexpr int kHeight = 32;
-  static constexpr int kButtonWidth = 92;
   static constexpr int kButtonHeight = 26;
+  // A button's width besides its caption: the margins and the picture.
+  static constexpr int kButtonFrameWidth = 31;
   // The buttons' group.
   static constexpr std::int32_t kGroupIndex = 1;
 
   explicit TEditorToolBar(vx::plat::TComponent* AOwner);
 
   // Makes the button of Tool (owned by the bar's owner, so that it loads
-  // with the form), right of the buttons made before.
+  // with the form), right of the buttons made before, as wide as its
+  // caption needs.
   TToolGlyphButton* AddButton(TEditorTool Tool, const vx::plat::TBitmap* Picture);
   // The button of Tool; nullptr before AddButton.
   TToolGlyphButton* Button(TEditorTool Tool) const { return FButtons[static_cast<std::size_t>(Tool)]; }

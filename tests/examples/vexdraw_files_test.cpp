@@ -47,6 +47,10 @@ using vx::plat::String;
 using vx::plat::TColor;
 using vx::plat::TPoint;
 
+// The objects of the demo drawing: three rooms with their names, two tables,
+// a lamp and two desks.
+constexpr std::size_t kDemoObjects = 11;
+
 // A folder of its own for each test, removed afterwards.
 class TempDir {
 public:
@@ -210,7 +214,7 @@ TEST_F(FileEditorTest, SavedThroughTheMenuAndOpenedAgainTheDrawingIsTheSame) {
   ASSERT_TRUE(Form->Execute(TEditorCommand::NewLayer));
   ASSERT_TRUE(AddRoom(TCoordPnt{150, 100}));  // on Layer_2
   const std::vector<std::string> saved = Describe();
-  ASSERT_EQ(saved.size(), 9u);
+  ASSERT_EQ(saved.size(), kDemoObjects + 1);
 
   const String plan = Dir.FileString("plan");  // the dialog adds the extension
   vx::plat::DialogScript().QueueFileAnswer(plan);
@@ -264,7 +268,7 @@ TEST_P(FileDiscardTest, NewAsksBeforeUnsavedChangesGo) {
   }
   ASSERT_TRUE(AddRoom(TCoordPnt{150, 100}));
   const std::vector<std::string> changed = Describe();
-  ASSERT_EQ(changed.size(), 9u);
+  ASSERT_EQ(changed.size(), kDemoObjects + 1);
   // Untitled, Yes asks for a file: the dialog is cancelled (nothing scripted).
   vx::plat::DialogScript().QueueMessageAnswer(c.Answer);
 
@@ -283,7 +287,7 @@ TEST_P(FileDiscardTest, NewAsksBeforeUnsavedChangesGo) {
     // What the file holds now: the change when Yes saved it first.
     Form->Store()->Clear();
     ASSERT_TRUE(Form->OpenFile(file));
-    EXPECT_EQ(Describe().size(), c.FileHoldsChange ? 9u : 8u);
+    EXPECT_EQ(Describe().size(), c.FileHoldsChange ? kDemoObjects + 1 : kDemoObjects);
   }
 }
 
@@ -404,7 +408,7 @@ TEST_F(FileEditorTest, LoadingAndSavingShowTheirProgressWhileTheyRun) {
     EXPECT_TRUE(s.OurControls);
     EXPECT_TRUE(s.BarShown);
   }
-  EXPECT_EQ(seen[0].Max, 8);  // saving counts the layer's objects
+  EXPECT_EQ(seen[0].Max, static_cast<std::int32_t>(kDemoObjects));  // saving counts the layer's objects
   EXPECT_EQ(seen[1].Max, static_cast<std::int32_t>(fs::file_size(Dir.File("plan.vxd"))));  // loading, bytes
   EXPECT_EQ(Infobox, nullptr);
   EXPECT_FALSE(Form->ProgressBar()->Visible());
@@ -496,7 +500,7 @@ TEST_F(FileEditorTest, ANewLayerBecomesActiveTakesNewObjectsAndHidesThemWhenSwit
   Click(menu.VisibleLayers->Items(1));  // Layer_2 off
   EXPECT_FALSE(menu.VisibleLayers->Items(1)->Checked());
   EXPECT_NE(ColorAt(inside), kTableColor);
-  EXPECT_EQ(Store().GetCount(), 8);  // the demo drawing on Layer_1 stays
+  EXPECT_EQ(Store().GetCount(), static_cast<std::int32_t>(kDemoObjects));  // the demo drawing on Layer_1 stays
   Click(menu.VisibleLayers->Items(1));  // and on again
   EXPECT_EQ(ColorAt(inside), kTableColor);
 
@@ -504,7 +508,7 @@ TEST_F(FileEditorTest, ANewLayerBecomesActiveTakesNewObjectsAndHidesThemWhenSwit
   Click(menu.ActiveLayer->Items(0));
   EXPECT_EQ(Store().ActiveLayer(), 1);
   ASSERT_TRUE(AddRoom(TCoordPnt{150, 10}));
-  EXPECT_EQ(Store().LayerByNumber(1)->Count(), 9);
+  EXPECT_EQ(Store().LayerByNumber(1)->Count(), static_cast<std::int32_t>(kDemoObjects + 1));
 }
 
 // --- scripts -----------------------------------------------------------------------------
@@ -538,7 +542,7 @@ TEST_F(FileEditorTest, AScriptSavesDeletesAndOpensTheSavedDrawingAgain) {
   const TCoordPnt table = Form->Drawing().Tables[1]->GetPos();
   ASSERT_TRUE(Play("save " + file + "\nclick " + At(FormPoint(TCoordPnt{table.x + 20, table.y + 12})) +
                    "\nkey delete\n"));
-  EXPECT_EQ(Describe().size(), 7u);
+  EXPECT_EQ(Describe().size(), kDemoObjects - 1);
   ASSERT_TRUE(Play("open " + file + "\n"));
   EXPECT_EQ(Describe(), start);
   EXPECT_EQ(Title(), String(u"script plan.vxd - Vexdraw"));
@@ -635,11 +639,12 @@ TEST_F(FileEditorTest, TheProgramRunsAScriptThatSavesAndOpensInTheCurrentFolder)
   const auto run = vx::examples_test::RunCommand("cd '" + Dir.Path().string() + "' && env VX_HOST=headless '" +
                                                  ProgramPath() + "' --script steps.txt");
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
-  EXPECT_NE(run.Output.find("the drawing holds 8 objects"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("the drawing holds " + std::to_string(kDemoObjects) + " objects"), std::string::npos)
+      << run.Output;
   ASSERT_TRUE(Form->OpenFile(Dir.FileString("fewer.vxd")));
-  EXPECT_EQ(Store().GetCount(), 7);
+  EXPECT_EQ(Store().GetCount(), static_cast<std::int32_t>(kDemoObjects - 1));
   ASSERT_TRUE(Form->OpenFile(Dir.FileString("kept.vxd")));
-  EXPECT_EQ(Store().GetCount(), 8);
+  EXPECT_EQ(Store().GetCount(), static_cast<std::int32_t>(kDemoObjects));
 
   std::ofstream(Dir.File("bad steps.txt")) << "save kept.vxd\nopen nothing.vxd\n";
   const auto bad = vx::examples_test::RunCommand("cd '" + Dir.Path().string() + "' && env VX_HOST=headless '" +

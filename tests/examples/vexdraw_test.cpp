@@ -48,6 +48,7 @@
 #include "tests/examples/program_runner.h"
 #include "tools/lines.h"
 #include "tools/points.h"
+#include "tools/text_creators.h"
 
 namespace vx::vexdraw {
 namespace {
@@ -124,10 +125,10 @@ protected:
   }
 };
 
-TEST_F(EditorTest, FirstPaintMakesTheDemoDrawingOfEightObjectsWithALampOnTheFirstTable) {
+TEST_F(EditorTest, FirstPaintMakesTheDemoDrawingOfElevenObjectsWithALampOnTheFirstTable) {
   const TDemoDrawing& d = Form->Drawing();
-  ASSERT_EQ(d.All().size(), 8u);
-  EXPECT_EQ(Form->Store()->GetCount(), 8);
+  ASSERT_EQ(d.All().size(), 11u);  // three rooms with their names, two tables, a lamp, two desks
+  EXPECT_EQ(Form->Store()->GetCount(), 11);
   EXPECT_EQ(Box().DataModule(), Form->Store());  // the form's store stays bound
   ASSERT_NE(d.Lamp, nullptr);
   EXPECT_TRUE(d.Lamp->State.Contains(isSlave));
@@ -398,7 +399,12 @@ TEST_F(EditorTest, TheDrawingIsMadeOfTheLibrarysPointObjectsByItsPointCreators) 
   const TDemoCreators& c = Form->Creators();
   for (TvxObject* obj : d.All()) {
     EXPECT_NE(dynamic_cast<TPointObj*>(obj), nullptr);
-    EXPECT_NE(dynamic_cast<TvxPoints*>(obj->Tool()), nullptr);
+    // The room names come from the library's text creator, itself a point creator.
+    const bool name = std::find(d.RoomNames.begin(), d.RoomNames.end(), obj) != d.RoomNames.end();
+    if (name)
+      EXPECT_NE(dynamic_cast<TvxText*>(obj->Tool()), nullptr);
+    else
+      EXPECT_NE(dynamic_cast<TvxPoints*>(obj->Tool()), nullptr);
   }
   for (TvxObject* room : d.Rooms) EXPECT_EQ(room->Tool(), c.Rooms);
   for (TvxObject* table : d.Tables) EXPECT_EQ(table->Tool(), c.Tables);
@@ -931,10 +937,10 @@ TEST(VexdrawScript, EachKindOfBadLineIsReportedWithItsNumber) {
   const BadCase cases[] = {
       {"clik 1 2",
        "unknown step 'clik' (move, down, up, click, dblclick, rclick, drag, wheel, key, char, tool, command, wait, "
-       "save, open)"},
+       "save, open, type, enter)"},
       {"shift+clik 1 2",
        "unknown step 'shift+clik' (move, down, up, click, dblclick, rclick, drag, wheel, key, char, tool, command, "
-       "wait, save, open)"},
+       "wait, save, open, type, enter)"},
       {"hyper+click 1 2", "unknown modifier 'hyper' in 'hyper+click' (shift, ctrl or alt)"},
       {"Ctrl+Meta+drag 1 2 3 4", "unknown modifier 'Meta' in 'Ctrl+Meta+drag' (shift, ctrl or alt)"},
       {"+click 1 2", "unknown modifier '' in '+click' (shift, ctrl or alt)"},
@@ -969,7 +975,8 @@ TEST(VexdrawScript, EachKindOfBadLineIsReportedWithItsNumber) {
       {"char ab", "'char' takes exactly one character (use 'key space' for a space)"},
       {"char", "'char' takes exactly one character (use 'key space' for a space)"},
       {"tool circle",
-       "unknown tool 'circle' (select, rectangle, ellipse, roundrect, picture, line, zoom, frame, connector)"},
+       "unknown tool 'circle' (select, rectangle, ellipse, roundrect, picture, line, zoom, frame, connector, text, "
+       "label, label2)"},
       {"command zoom",
        "unknown command 'zoom' (scroll-left, scroll-right, scroll-up, scroll-down, zoom-in, zoom-out, fit, home, "
        "grid, delete, unmark, zoom-back, undo, redo, new, open, save, save-as, new-layer, quit)"},
@@ -1534,7 +1541,9 @@ TEST_F(EditorMarkTest, DeleteRemovesTheMarkedObjectsWithTheirSlaves) {
   Type(vx::plat::VK_DELETE);
   // The lamp hangs on the first table and goes with it.
   const std::vector<TvxObject*> left = StoredObjects();
-  EXPECT_EQ(left, (std::vector<TvxObject*>{d.Rooms[1], d.Rooms[2], d.Desks[0], d.Desks[1]}));
+  // So does the first room's name with its room.
+  EXPECT_EQ(left, (std::vector<TvxObject*>{d.Rooms[1], d.Rooms[2], d.Desks[0], d.Desks[1], d.RoomNames[1],
+                                           d.RoomNames[2]}));
   EXPECT_EQ(Form->Drawing().All(), left);
   EXPECT_EQ(Form->Drawing().Lamp, nullptr);
   EXPECT_EQ(Marked(), 0);
@@ -1578,7 +1587,7 @@ TEST_F(EditorMarkTest, ScriptKeysAndCommandsDeleteAndUnmark) {
   EXPECT_EQ(StoredObjects().size(), d.All().size() - 1);  // nothing was marked any more
   MarkByCode({d.Rooms[2]});
   ASSERT_TRUE(Play("command delete\n"));
-  EXPECT_EQ(StoredObjects().size(), d.All().size() - 2);
+  EXPECT_EQ(StoredObjects().size(), d.All().size() - 3);  // the room took its name along
   EXPECT_TRUE(Form->Visible());
 }
 
@@ -1599,7 +1608,7 @@ TEST_F(EditorMarkTest, WhileALineIsDrawnDelEscAndTheWheelWait) {
   // Once the line is ended the same keys act.
   ASSERT_TRUE(Play("rclick 400 300\nkey delete\n"));
   EXPECT_FALSE(Form->ToolBusy());
-  EXPECT_EQ(StoredObjects().size(), before.size() - 2);
+  EXPECT_EQ(StoredObjects().size(), before.size() - 3);  // the room's name went with it
 }
 
 // --- mouse steps with modifiers and the wheel in scripts -----------------------------------------
