@@ -77,6 +77,8 @@ struct Scene {
     TextBoxes = new TvxPoints(Form.get());
     Store->SetDrawForm(Box);
     Box->SetDataModule(Store);
+    // One logical unit is one pixel at 1:1 (the default unit is 0.1 mm).
+    Box->ScaleSetting()->SetMinUnit(Pixel);
     StyleCreator(*Rectangles, stRectangle);
     StyleCreator(*Ellipses, stEllipse);
     StyleCreator(*Lines, stRectangle);
@@ -276,6 +278,28 @@ void BM_ObjectAtPointMillion(benchmark::State& state) { BM_ObjectAtPoint(state);
         ->Unit(benchmark::kMicrosecond);
   return true;
 }();
+
+// One step of a drag: an object moves by a pixel, then the object under
+// the mouse is looked for, as the next mouse move does. The index follows
+// the move instead of being built again.
+void BM_MoveThenFind(benchmark::State& state) {
+  Scene s;
+  s.Fill(static_cast<int>(state.range(0)));
+  s.ShowMiddleAtOneToOne();
+  ActScaleSet = s.Box->ScaleSetting();
+  const Probes probes = FindProbes(s);
+  TvxObject* moving = s.Store->ObjectAt(s.Store->GetCount() / 2, 0);
+  std::size_t i = 0;
+  int step = 1;
+  for (auto _ : state) {
+    const TCoordPnt at = moving->GetPos();
+    moving->SetPos(TCoordPnt{at.x + step, at.y});
+    step = -step;
+    const TCoordPnt p = probes.Hits[i++ % probes.Hits.size()];
+    benchmark::DoNotOptimize(s.Store->FindAt(0, p.x, p.y));
+  }
+}
+BENCHMARK(BM_MoveThenFind)->Apply(AddSceneSizes)->Unit(benchmark::kMicrosecond);
 
 // Closing the form that holds the drawing: the store, its creators and
 // every object are freed.

@@ -14,7 +14,8 @@ class TvxObject;
 class TLimitsJournal {
 public:
   // How many notes are kept; a reader that fell further behind starts over.
-  static constexpr std::uint64_t Capacity = 64;
+  // (Enough for a drag of a large selection: every object notes each step.)
+  static constexpr std::uint64_t Capacity = 4096;
 
   // Records that Obj's limits may have changed. Cheap: called on every move.
   static void Note(const TvxObject* Obj) {

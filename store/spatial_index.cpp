@@ -21,10 +21,20 @@ namespace {
 
 // Appends beyond this many since the last build make the next question rebuild.
 constexpr std::size_t MaxAppended = 1024;
+// Moved objects kept beside the grid before the next question rebuilds it.
+constexpr std::size_t MaxMoved = 1024;
 // Objects reaching over more cells than this stay aside.
 constexpr std::int64_t MaxSpanCells = 4;
 // An area whose candidates exceed this share of the list is walked plainly.
 constexpr std::int32_t WalkShareDivisor = 4;
+
+// Whether Limits meet Area grown by Margin on every side (borders included).
+bool Meets(const TLimRec& Limits, const TLimRec& Area, std::int64_t Margin) {
+  return std::int64_t{Limits.Xmax} >= std::int64_t{std::min(Area.Xmin, Area.Xmax)} - Margin &&
+         std::int64_t{Limits.Xmin} <= std::int64_t{std::max(Area.Xmin, Area.Xmax)} + Margin &&
+         std::int64_t{Limits.Ymax} >= std::int64_t{std::min(Area.Ymin, Area.Ymax)} - Margin &&
+         std::int64_t{Limits.Ymin} <= std::int64_t{std::max(Area.Ymin, Area.Ymax)} + Margin;
+}
 
 }  // namespace
 
@@ -40,7 +50,7 @@ void TSpatialIndex::Appended(std::int32_t Index) {
 
 std::size_t TSpatialIndex::HeapBytes() const {
   return FCellStart.capacity() * sizeof(std::uint32_t) + FEntries.capacity() * sizeof(std::int32_t) +
-         (FAside.capacity() + FAppended.capacity()) * sizeof(std::int32_t) +
+         (FAside.capacity() + FAppended.capacity()) * sizeof(std::int32_t) + FMoved.capacity() * sizeof(TMovedEntry) +
          FCreators.capacity() * sizeof(TCreatorShape);
 }
 
@@ -77,25 +87,52 @@ std::int64_t TSpatialIndex::Margin() const {
   return margin + widest + 1;
 }
 
-bool TSpatialIndex::JournalTouchesIndexed(const TCapList& List) const {
+bool TSpatialIndex::FollowJournal(const TCapList& List) {
   const std::uint64_t now = TLimitsJournal::Sequence();
-  if (now - FJournalSeen > TLimitsJournal::Capacity) return true;
+  if (now - FJournalSeen > TLimitsJournal::Capacity) return false;
+  const auto holds = [&](std::int32_t i, const TvxObject* Obj) { return i < List.Count() && List.GetItems(i) == Obj; };
+  // Noted objects are only compared until the list shows they are alive:
+  // one freed from another list may be gone.
+  std::vector<std::int32_t> changed;
+  std::vector<const TvxObject*> unknown;
   for (std::uint64_t nr = FJournalSeen; nr < now; ++nr) {
     const TvxObject* noted = TLimitsJournal::At(nr);
-    // Objects appended since the build are handed out always: their moves
-    // change nothing. Any other note may concern an entry of the grid.
-    const bool appended = std::any_of(FAppended.begin(), FAppended.end(), [&](std::int32_t i) {
-      return i < List.Count() && List.GetItems(i) == noted;
-    });
-    if (!appended) return true;
+    if (!unknown.empty() && unknown.back() == noted) continue;  // a move notes its object several times
+    // Objects appended since the build are handed out always.
+    if (std::any_of(FAppended.begin(), FAppended.end(), [&](std::int32_t i) { return holds(i, noted); })) continue;
+    auto moved = std::find_if(FMoved.begin(), FMoved.end(), [&](const TMovedEntry& m) { return holds(m.Index, noted); });
+    if (moved != FMoved.end())
+      changed.push_back(moved->Index);
+    else
+      unknown.push_back(noted);
   }
-  return false;
+  if (!unknown.empty()) {
+    // One pass over the list finds every object moved for the first time.
+    std::sort(unknown.begin(), unknown.end());
+    unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+    for (std::int32_t i = 0; i < List.Count(); ++i)
+      if (std::binary_search(unknown.begin(), unknown.end(), List.GetItems(i))) changed.push_back(i);
+  }
+  for (const std::int32_t index : changed) {
+    if (std::binary_search(FAside.begin(), FAside.end(), index)) continue;
+    TvxObject* obj = List.GetItems(index);
+    // An object whose limits the index cannot follow meets every area.
+    const TLimRec limits = Indexable(obj) ? obj->GetLimits() : TLimRec{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    auto moved = std::find_if(FMoved.begin(), FMoved.end(), [&](const TMovedEntry& m) { return m.Index == index; });
+    if (moved != FMoved.end()) {
+      moved->Limits = limits;
+    } else {
+      if (FMoved.size() >= MaxMoved) return false;
+      FMoved.push_back(TMovedEntry{index, limits});
+    }
+  }
+  FJournalSeen = now;
+  return true;
 }
 
 bool TSpatialIndex::UpToDate(const TCapList& List) {
   if (!FValid || FCount != List.Count()) return false;
-  if (JournalTouchesIndexed(List)) return false;
-  FJournalSeen = TLimitsJournal::Sequence();
+  if (!FollowJournal(List)) return false;
   for (const TCreatorShape& c : FCreators)
     if (!(ShapeOf(c.Creator) == c)) return false;
   return true;
@@ -109,6 +146,7 @@ void TSpatialIndex::Rebuild(const TCapList& List) {
   std::vector<TPlaced> placed;
   FAside.clear();
   FAppended.clear();
+  FMoved.clear();
   FCreators.clear();
   std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   TvxCreator* lastCreator = nullptr;
@@ -215,9 +253,13 @@ bool TSpatialIndex::Candidates(const TCapList& List, std::span<const TLimRec> Ar
   const std::int32_t limit = List.Count() / WalkShareDivisor + 64;
   for (const TLimRec& area : Areas)
     if (!CollectCells(area, margin, limit, Out)) return false;
+  for (const TMovedEntry& m : FMoved)
+    if (std::any_of(Areas.begin(), Areas.end(), [&](const TLimRec& a) { return Meets(m.Limits, a, margin); }))
+      Out.push_back(m.Index);
   std::sort(Out.begin(), Out.end());
-  // Areas side by side share the cells along their common edge.
-  if (Areas.size() > 1) Out.erase(std::unique(Out.begin(), Out.end()), Out.end());
+  // Areas side by side share the cells along their common edge, and a moved
+  // object may also lie in its old cell.
+  if (Areas.size() > 1 || !FMoved.empty()) Out.erase(std::unique(Out.begin(), Out.end()), Out.end());
   const std::size_t gridCount = Out.size();
   Out.insert(Out.end(), FAside.begin(), FAside.end());
   std::inplace_merge(Out.begin(), Out.begin() + static_cast<std::ptrdiff_t>(gridCount), Out.end());

@@ -4,11 +4,14 @@
 //
 // The index answers with candidates: list indices in ascending (drawing)
 // order of every object whose outer limits may meet an area, never missing
-// one (the grid's answer is by cell, so some lie a little off). Callers still test each candidate as the plain walk would, so the
-// answers are the plain walk's. The grid is rebuilt lazily, on the first
+// one (the grid's answer is by cell, so some lie a little off). Callers
+// still test each candidate as the plain walk would, so the answers are the
+// plain walk's. Objects the limits journal names as moved are kept beside
+// the grid with their new limits (their old grid entry only adds a
+// candidate the caller rejects). The grid is rebuilt lazily, on the first
 // question after a change it cannot follow: a list change other than an
-// append, a note in the limits journal about an object it holds, or a
-// creator whose shape, size or hot spot changed. Objects whose limits do not
+// append, more moved objects than it keeps beside it, a journal it fell
+// behind, or a creator whose shape, size or hot spot changed. Objects whose limits do not
 // depend only on their own position and their creator (slaves, connectors,
 // classes other than TPointObj and TLineObj, objects larger than a few
 // cells) are kept aside and handed out with every answer.
@@ -56,7 +59,10 @@ private:
   };
 
   bool UpToDate(const TCapList& List);
-  bool JournalTouchesIndexed(const TCapList& List) const;
+  // Takes the journal's new notes in: objects of the list that moved are
+  // kept beside the grid with their limits. False when that is not possible
+  // (the journal ran ahead, too many moved objects): rebuild.
+  bool FollowJournal(const TCapList& List);
   // Appends the grid entries of the cells near Area to Out; false when the
   // area covers so much of the grid, or Out grew beyond Limit, that walking
   // the whole list is cheaper.
@@ -82,6 +88,12 @@ private:
   std::vector<std::int32_t> FEntries;
   std::vector<std::int32_t> FAside;            // ascending list indices handed out always
   std::vector<std::int32_t> FAppended;         // indices appended since the build (also in FAside)
+  // Grid entries that moved since the build, with their limits now.
+  struct TMovedEntry {
+    std::int32_t Index;
+    TLimRec Limits;
+  };
+  std::vector<TMovedEntry> FMoved;
   std::vector<TCreatorShape> FCreators;        // creators of the entries as they were
 };
 

@@ -187,6 +187,45 @@ TEST_P(SpatialIndex, LimitedSearchesAnswerAsThePlainWalkAfterRandomEdits) {
   }
 }
 
+// Moves alone are followed without building the grid again; past the
+// number of moved objects the index keeps beside the grid, or when the
+// journal runs ahead of it, it builds again. Objects of another drawing,
+// moved and then freed, leave notes the index must pass over untouched.
+TEST_P(SpatialIndex, SearchesStayExactThroughManyMovesAndForeignNotes) {
+  IndexedDrawing d(GetParam());
+  for (int i = 0; i < 3000; ++i) d.AddRandom();
+  ExpectSameAnswers(d, 40);
+  std::vector<TvxObject*> movedBefore;
+  for (int round = 0; round < 8; ++round) {
+    // 1, 10, 300, ... objects moved between questions, up to beyond the
+    // journal's capacity.
+    const int moves = round < 4 ? (round == 0 ? 1 : round == 1 ? 10 : round == 2 ? 300 : 1500) : 5000;
+    std::vector<TvxObject*> moved;
+    for (int m = 0; m < moves; ++m) {
+      // Some objects move again, after a question or before the next one.
+      const std::vector<TvxObject*>& again = m % 2 ? movedBefore : moved;
+      TvxObject* obj = m % 3 == 2 && !again.empty() ? again[static_cast<std::size_t>(d.Place(static_cast<int>(again.size()) - 1))] : d.RandomObject();
+      obj->MovePos(TCoordPnt{d.Place(400) - 200, d.Place(400) - 200});
+      moved.push_back(obj);
+    }
+    if (round % 2) {
+      auto other = std::make_unique<IndexedDrawing>(GetParam() + 1);
+      for (int i = 0; i < 20; ++i) other->AddRandom()->MovePos(TCoordPnt{5, 5});
+      other.reset();  // its objects are freed while the journal still names them
+      ActScaleSet = d.Box->ScaleSetting();
+    }
+    ExpectSameAnswers(d, 40);
+    // Where the moved objects are now, above all.
+    for (std::size_t m = 0; m < moved.size(); m += 1 + moved.size() / 60) {
+      const TLimRec L = moved[m]->GetLimits();
+      TLimRec probe = LimRec((L.Xmin + L.Xmax) / 2, (L.Ymin + L.Ymax) / 2, (L.Xmin + L.Xmax) / 2 + 1, (L.Ymin + L.Ymax) / 2 + 1);
+      ASSERT_EQ(d.Store->LastObjectIn(probe, TFirstObjectFunc(&FoundAt), &probe), PlainLast(*d.Store, probe))
+          << "round " << round << ", moved object " << m;
+    }
+    movedBefore = moved;
+  }
+}
+
 TEST_P(SpatialIndex, SearchesStayExactAcrossScalesAndWhileSizing) {
   IndexedDrawing d(GetParam());
   for (int i = 0; i < 400; ++i) d.AddRandom();
