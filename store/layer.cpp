@@ -323,9 +323,16 @@ void TvxLayer::AllObjectsIn(std::span<const TLimRec> Areas, TAllObjectsProc Proc
     AllObjects(Proc, Params);
     return;
   }
-  for (const std::int32_t i : candidates)
+  // Candidates lie scattered over the list and the heap: the objects a few
+  // steps ahead are fetched while this one is painted.
+  constexpr std::size_t ahead = 8;
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    if (k + ahead < candidates.size() && candidates[k + ahead] < Count())
+      __builtin_prefetch(GetItems(candidates[k + ahead]));
+    const std::int32_t i = candidates[k];
     if (i < Count())
       if (TvxObject* obj = GetItems(i)) Proc(obj, Params);
+  }
 }
 
 void TvxLayer::LoadFromStream(vx::plat::TStream* Stream, vx::plat::TComponent* Owner) {

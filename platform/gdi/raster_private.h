@@ -101,8 +101,12 @@ class EllipseRows final : public RowFigure {
   // Doubled coordinates relative to the centre: X = 2x + 1 - (left + right).
   std::int64_t CentredX(std::int64_t x) const { return 2 * x + 1 - (left + right); }
   std::int64_t CentredY(std::int64_t y) const { return 2 * y + 1 - (top + bottom); }
-  // Half-width (doubled units, |X| <= result) of row y.
+  // Half-width (doubled units, |X| <= result) of row y. The rows of the
+  // last small ellipse size measured are remembered: drawings repeat sizes.
   std::int64_t HalfWidth(std::int64_t y) const;
+
+ private:
+  std::int64_t MeasureHalfWidth(std::int64_t y) const;
 };
 
 class RoundRectRows final : public RowFigure {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/gdi/raster_private.h"
 #include "platform/gdi/raster_spans.h"
@@ -39,6 +40,24 @@ EllipseRows::EllipseRows(const TRect& box) {
 }
 
 std::int64_t EllipseRows::HalfWidth(std::int64_t y) const {
+  // Half-widths depend on the size and the row within the box only.
+  constexpr std::int64_t kRememberedRows = 1024;
+  const std::int64_t w = Width();
+  const std::int64_t h = Height();
+  if (h > kRememberedRows || y < top || y >= bottom) return MeasureHalfWidth(y);
+  thread_local std::int64_t rememberedWidth = -1, rememberedHeight = -1;
+  thread_local std::vector<std::int64_t> remembered;
+  if (w != rememberedWidth || h != rememberedHeight) {
+    rememberedWidth = w;
+    rememberedHeight = h;
+    remembered.assign(static_cast<std::size_t>(h), -1);  // -1: not measured yet
+  }
+  std::int64_t& half = remembered[static_cast<std::size_t>(y - top)];
+  if (half < 0) half = MeasureHalfWidth(y);
+  return half;
+}
+
+std::int64_t EllipseRows::MeasureHalfWidth(std::int64_t y) const {
   const std::int64_t w = Width();
   const std::int64_t h = Height();
   const std::int64_t cy = CentredY(y);

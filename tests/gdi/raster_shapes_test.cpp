@@ -186,6 +186,22 @@ TEST(RasterShapes, EllipseIsMirrorSymmetricAndConvex) {
   }
 }
 
+TEST(RasterShapes, EllipseRowsRememberedForOneSizeNeverServeAnother) {
+  // Sizes sharing a height or a width, one taller than the remembered rows,
+  // and the first size again elsewhere: each is its own ellipse moved.
+  const SpanList first = EllipseSpans(TRect{0, 0, 10, 7}, kWide);
+  const TRect others[] = {{0, 0, 12, 7}, {0, 0, 10, 9}, {0, 0, 30, 2000}, {0, 0, 10, 7}};
+  std::vector<SpanList> shapes;
+  for (const TRect& r : others) shapes.push_back(EllipseSpans(r, kWide));
+  EXPECT_NE(shapes[0], first);
+  EXPECT_NE(shapes[1], first);
+  EXPECT_EQ(shapes[3], first);
+  SpanList moved = first;
+  for (Span& s : moved) s = Span{s.y + 3, s.x0 + 5, s.x1 + 5};
+  EXPECT_EQ(EllipseSpans(TRect{5, 3, 15, 10}, kWide), moved);
+  EXPECT_EQ(EllipseSpans(TRect{0, 0, 12, 7}, kWide), shapes[0]);
+}
+
 TEST(RasterShapes, RoundRectWithNoCornerIsTheRectangleAndWithFullCornerTheEllipse) {
   const TRect box{2, 3, 19, 14};
   EXPECT_EQ(RoundRectSpans(box, 0, 7, kWide), RectSpans(box, kWide));
