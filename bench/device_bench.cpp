@@ -6,7 +6,10 @@
 // against one rectangle of the same area.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -14,6 +17,9 @@
 #include "platform/graphics/brush.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/pen.h"
+
+// Every allocation of the program is counted, the device layer's included.
+std::atomic<std::uint64_t> gAllocations{0};
 
 namespace {
 
@@ -104,9 +110,13 @@ BENCHMARK(BM_FittedFiguresThroughCanvas)->Arg(10000)->Arg(100000)->Unit(benchmar
 void BM_FiguresAtOneToOneThroughCanvas(benchmark::State& state) {
   CanvasScreen screen;
   const auto figures = Scene(static_cast<int>(state.range(0)), kWidth - 40, kHeight - 40);
+  for (const Figure& f : figures) screen.Draw(f);  // warm: handles realised, buffers grown
+  const std::uint64_t before = gAllocations.load();
   for (auto _ : state)
     for (const Figure& f : figures) screen.Draw(f);
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["allocations_per_figure"] =
+      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FiguresAtOneToOneThroughCanvas)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -170,3 +180,11 @@ void BM_ClippedFigures(benchmark::State& state) {
 BENCHMARK(BM_ClippedFigures)->Args({10000, 1})->Args({10000, 2})->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
