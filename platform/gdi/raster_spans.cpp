@@ -93,8 +93,11 @@ namespace {
 
 // Row-by-row boolean combination of two valid span lists.
 SpanList CombineSpans(const SpanList& a, const SpanList& b, SetOp op) {
+  // Nothing to keep: a solid line's empty gaps take this way.
+  if (a.empty() && (op == SetOp::And || op == SetOp::Diff)) return {};
   SpanList out;
-  std::vector<std::int32_t> wa, wb, wr;
+  // The walls of one row, kept per thread: every figure drawn combines lists.
+  thread_local std::vector<std::int32_t> wa, wb, wr;
   std::size_t i = 0, j = 0;
   while (i < a.size() || j < b.size()) {
     std::int32_t y;
