@@ -89,45 +89,60 @@ std::int64_t TSpatialIndex::Margin() const {
 
 bool TSpatialIndex::FollowJournal(const TCapList& List) {
   const std::uint64_t now = TLimitsJournal::Sequence();
+  if (now == FJournalSeen) return true;
   if (now - FJournalSeen > TLimitsJournal::Capacity) return false;
-  const auto holds = [&](std::int32_t i, const TvxObject* Obj) { return i < List.Count() && List.GetItems(i) == Obj; };
-  // Noted objects are only compared until the list shows they are alive:
-  // one freed from another list may be gone.
-  std::vector<std::int32_t> changed;
+  // The noted objects, each once (a move notes its object several times).
+  // They are only compared until the list shows they are alive: one freed
+  // from another list may be gone.
+  std::vector<const TvxObject*> noted;
+  noted.reserve(static_cast<std::size_t>(now - FJournalSeen));
+  for (std::uint64_t nr = FJournalSeen; nr < now; ++nr) noted.push_back(TLimitsJournal::At(nr));
+  std::sort(noted.begin(), noted.end());
+  noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
+
+  // The entries followed already, by object: appended ones (handed out
+  // always, so their moves change nothing) and moved ones.
+  struct TFollowed {
+    const TvxObject* Obj;
+    std::int32_t Moved;  // position in FMoved, -1 for an appended entry
+    bool operator<(const TFollowed& Other) const { return Obj < Other.Obj; }
+  };
+  std::vector<TFollowed> followed;
+  followed.reserve(FAppended.size() + FMoved.size());
+  for (const std::int32_t i : FAppended)
+    if (i < List.Count()) followed.push_back(TFollowed{List.GetItems(i), -1});
+  for (std::size_t m = 0; m < FMoved.size(); ++m)
+    if (FMoved[m].Index < List.Count())
+      followed.push_back(TFollowed{List.GetItems(FMoved[m].Index), static_cast<std::int32_t>(m)});
+  std::sort(followed.begin(), followed.end());
+
+  std::vector<std::int32_t> movedAgain;  // positions in FMoved
   std::vector<const TvxObject*> unknown;
-  for (std::uint64_t nr = FJournalSeen; nr < now; ++nr) {
-    const TvxObject* noted = TLimitsJournal::At(nr);
-    if (!unknown.empty() && unknown.back() == noted) continue;  // a move notes its object several times
-    // Objects appended since the build are handed out always.
-    if (std::any_of(FAppended.begin(), FAppended.end(), [&](std::int32_t i) { return holds(i, noted); })) continue;
-    auto moved = std::find_if(FMoved.begin(), FMoved.end(), [&](const TMovedEntry& m) { return holds(m.Index, noted); });
-    if (moved != FMoved.end())
-      changed.push_back(moved->Index);
-    else
-      unknown.push_back(noted);
+  for (const TvxObject* obj : noted) {
+    const auto hit = std::lower_bound(followed.begin(), followed.end(), TFollowed{obj, 0});
+    if (hit == followed.end() || hit->Obj != obj)
+      unknown.push_back(obj);
+    else if (hit->Moved >= 0)
+      movedAgain.push_back(hit->Moved);
   }
+  for (const std::int32_t m : movedAgain) FMoved[static_cast<std::size_t>(m)].Limits = CurrentLimits(List, FMoved[static_cast<std::size_t>(m)].Index);
   if (!unknown.empty()) {
     // One pass over the list finds every object moved for the first time.
-    std::sort(unknown.begin(), unknown.end());
-    unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
-    for (std::int32_t i = 0; i < List.Count(); ++i)
-      if (std::binary_search(unknown.begin(), unknown.end(), List.GetItems(i))) changed.push_back(i);
-  }
-  for (const std::int32_t index : changed) {
-    if (std::binary_search(FAside.begin(), FAside.end(), index)) continue;
-    TvxObject* obj = List.GetItems(index);
-    // An object whose limits the index cannot follow meets every area.
-    const TLimRec limits = Indexable(obj) ? obj->GetLimits() : TLimRec{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-    auto moved = std::find_if(FMoved.begin(), FMoved.end(), [&](const TMovedEntry& m) { return m.Index == index; });
-    if (moved != FMoved.end()) {
-      moved->Limits = limits;
-    } else {
+    for (std::int32_t i = 0; i < List.Count(); ++i) {
+      if (!std::binary_search(unknown.begin(), unknown.end(), List.GetItems(i))) continue;
+      if (std::binary_search(FAside.begin(), FAside.end(), i)) continue;
       if (FMoved.size() >= MaxMoved) return false;
-      FMoved.push_back(TMovedEntry{index, limits});
+      FMoved.push_back(TMovedEntry{i, CurrentLimits(List, i)});
     }
   }
   FJournalSeen = now;
   return true;
+}
+
+TLimRec TSpatialIndex::CurrentLimits(const TCapList& List, std::int32_t Index) {
+  TvxObject* obj = List.GetItems(Index);
+  // An object whose limits the index cannot follow meets every area.
+  return Indexable(obj) ? obj->GetLimits() : TLimRec{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 }
 
 bool TSpatialIndex::UpToDate(const TCapList& List) {

@@ -63,6 +63,8 @@ private:
   // kept beside the grid with their limits. False when that is not possible
   // (the journal ran ahead, too many moved objects): rebuild.
   bool FollowJournal(const TCapList& List);
+  // The limits of the list's entry Index as the index keeps them.
+  static TLimRec CurrentLimits(const TCapList& List, std::int32_t Index);
   // Appends the grid entries of the cells near Area to Out; false when the
   // area covers so much of the grid, or Out grew beyond Limit, that walking
   // the whole list is cheaper.

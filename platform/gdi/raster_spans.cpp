@@ -91,13 +91,20 @@ void NormaliseSpans(SpanList& spans) {
 
 namespace {
 
+struct RowWalls {
+  std::vector<std::int32_t> A, B, Result;
+};
+
 // Row-by-row boolean combination of two valid span lists.
 SpanList CombineSpans(const SpanList& a, const SpanList& b, SetOp op) {
   // Nothing to keep: a solid line's empty gaps take this way.
   if (a.empty() && (op == SetOp::And || op == SetOp::Diff)) return {};
   SpanList out;
   // The walls of one row, kept per thread: every figure drawn combines lists.
-  thread_local std::vector<std::int32_t> wa, wb, wr;
+  thread_local RowWalls walls;
+  std::vector<std::int32_t>& wa = walls.A;
+  std::vector<std::int32_t>& wb = walls.B;
+  std::vector<std::int32_t>& wr = walls.Result;
   std::size_t i = 0, j = 0;
   while (i < a.size() || j < b.size()) {
     std::int32_t y;

@@ -38,9 +38,12 @@
 #include "store/progress.h"
 #include "surface/drawbox.h"
 #include "tests/examples/program_runner.h"
+#include "tests/examples/vexdraw_test_support.h"
 
 namespace vx::vexdraw {
 namespace {
+
+using test_support::At;
 
 namespace fs = std::filesystem;
 using vx::plat::String;
@@ -128,12 +131,11 @@ protected:
     return found;
   }
 
-  // The window client pixel where logical P shows, and script steps there.
+  // The window client pixel where logical P shows.
   TPoint FormPoint(TCoordPnt P) {
     const TCoordPnt d = Box().LogToDevice(P);
     return Form->ScreenToClient(Box().ClientToScreen(TPoint{d.x, d.y}));
   }
-  static std::string At(TPoint P) { return std::to_string(P.x) + " " + std::to_string(P.y); }
   TColor ColorAt(TCoordPnt P) {
     const TCoordPnt d = Box().LogToDevice(P);
     const TPoint s = Box().ClientToScreen(TPoint{d.x, d.y});

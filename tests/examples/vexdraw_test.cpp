@@ -46,12 +46,16 @@
 #include "surface/grid.h"
 #include "surface/scale_setting.h"
 #include "tests/examples/program_runner.h"
+#include "tests/examples/vexdraw_test_support.h"
 #include "tools/lines.h"
 #include "tools/points.h"
 #include "tools/text_creators.h"
 
 namespace vx::vexdraw {
 namespace {
+
+using test_support::At;
+using test_support::TempFile;
 
 namespace fs = std::filesystem;
 using vx::plat::TColor;
@@ -66,19 +70,6 @@ TColor ColorOf(std::uint32_t Pixel) {
   return vx::plat::RGB(im::PixelRed(Pixel), im::PixelGreen(Pixel), im::PixelBlue(Pixel));
 }
 
-// A file name in the test's temporary folder, removed with the fixture.
-class TempFile {
-public:
-  explicit TempFile(const std::string& Name)
-      : FPath(fs::temp_directory_path() / (std::to_string(::getpid()) + "_" + Name)) {
-    fs::remove(FPath);
-  }
-  ~TempFile() { fs::remove(FPath); }
-  std::string Path() const { return FPath.string(); }
-
-private:
-  fs::path FPath;
-};
 
 // The editor shown on the headless host and painted once.
 class EditorTest : public ::testing::Test {
@@ -428,8 +419,6 @@ TEST(DemoPicture, PlantIsASixteenPixelSquareOnItsTransparentBackground) {
 // --- the tool bar ----------------------------------------------------------------------------
 
 TCoordPnt Offset(TCoordPnt P, TCoordPnt By) { return TCoordPnt{P.x + By.x, P.y + By.y}; }
-// A point as a script writes it.
-std::string At(TPoint P) { return std::to_string(P.x) + " " + std::to_string(P.y); }
 
 // The editor with helpers to click its tool bar, replay scripts and find
 // the objects they make.

@@ -37,33 +37,22 @@
 #include "surface/drawbox.h"
 #include "surface/scale_setting.h"
 #include "tests/examples/program_runner.h"
+#include "tests/examples/vexdraw_test_support.h"
 
 namespace vx::vexdraw {
 namespace {
+
+using test_support::At;
+using test_support::TempFile;
 
 namespace fs = std::filesystem;
 using vx::plat::String;
 using vx::plat::TColor;
 using vx::plat::TPoint;
 
-// A point as a script writes it.
-std::string At(TPoint P) { return std::to_string(P.x) + " " + std::to_string(P.y); }
 
 std::string Utf8(const String& S) { return vx::plat::StringToUtf8(S); }
 
-// A file name in the temporary folder, removed with the object.
-class TempFile {
-public:
-  explicit TempFile(const std::string& Name)
-      : FPath(fs::temp_directory_path() / (std::to_string(::getpid()) + "_" + Name)) {
-    fs::remove(FPath);
-  }
-  ~TempFile() { fs::remove(FPath); }
-  std::string Path() const { return FPath.string(); }
-
-private:
-  fs::path FPath;
-};
 
 // Whether a screen colour is the core of a glyph drawn in Color (its
 // anti-aliased edge blends into what lies below).

@@ -213,13 +213,15 @@ TEST_F(CapListTest, RemoveAllTakesOutTheMembersKeepsTheOrderAndFreesNothing) {
   Fill(list, 6);
   list.SetItems(4, nullptr);  // a gap between a deletion and the next Pack
   TTestObj* stranger = NewObj(Creators[0], 99);
-  const TObjectSet going{list[0], list[2], list[5], stranger};
+  TvxObject* const removed[] = {list[0], list[2], list[5]};
+  const TObjectSet going{removed[0], removed[1], removed[2], stranger};
   EXPECT_EQ(list.RemoveAll(going), 3);
   std::vector<int> ids;
   for (std::int32_t i = 0; i < list.Count(); ++i) ids.push_back(list[i]->GetObjID());
   EXPECT_EQ(ids, (std::vector<int>{1, 3}));
   EXPECT_EQ(list.RemoveAll(TObjectSet{}), 0);
-  EXPECT_EQ(Owned.size(), 7u);  // every object still alive, owned by the test
+  // The removed objects are still whole (the sanitizers report a read of a freed one).
+  EXPECT_EQ(removed[0]->GetObjID() + removed[1]->GetObjID() + removed[2]->GetObjID(), 0 + 2 + 5);
 }
 
 TEST_F(CapListTest, SaveToStreamWritesTheRecordsOfSavedCreatorsOnly) {
